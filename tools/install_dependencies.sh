@@ -6,7 +6,7 @@ set -eu
 
 packages="cmake make g++ pkg-config clang-format
 libgl1-mesa-dev libglu1-mesa-dev libgl1-mesa-dri mesa-utils
-libx11-dev libxrandr-dev libxtst-dev libxdamage-dev
+libx11-dev libxrandr-dev libxtst-dev libxdamage-dev libxkbcommon-dev
 googletest libgtest-dev libgmock-dev libbenchmark-dev
 xvfb xauth x11-apps x11-utils xdotool imagemagick openbox
 xserver-xorg-core xserver-xorg-video-dummy valgrind"

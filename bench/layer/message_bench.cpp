@@ -75,7 +75,7 @@ BENCHMARK(PostMessageA_PeekMessageA_DispatchMessageA);
 
 int main(int argc, char** argv) {
     if (!openBenchWindow()) {
-        std::fprintf(stderr, "cannot open a window: %s\n", win32::displayFailureReason());
+        std::fprintf(stderr, "cannot open a window: %s\n", win32::connectionFailureReason());
         return 1;
     }
     benchmark::Initialize(&argc, argv);

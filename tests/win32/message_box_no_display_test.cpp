@@ -5,6 +5,7 @@
 // GoogleTest comes before the X headers, whose macros (None, Bool) clash with it.
 #include <gtest/gtest.h>
 
+#include "display_backend.h"
 #include "x11_connection.h"
 
 #include <windows.h>
@@ -60,7 +61,7 @@ class MessageBoxWithoutDisplay : public testing::TestWithParam<NoDisplayCase> {}
     int result = 0;
     std::string line = stderrOf([&] { result = MessageBoxA(nullptr, c.text, c.caption, MB_OK); });
     std::string reason = win32::displayFailureReason();
-    std::string expected = std::string(c.expectedStart) + " (no X display: " + reason + ")\n";
+    std::string expected = std::string(c.expectedStart) + " (no display: " + reason + ")\n";
     if (result == IDOK && !reason.empty() && line == expected)
         std::exit(0);
     std::fprintf(stderr, "result %d\nline     [%s]\nexpected [%s]\n", result, line.c_str(), expected.c_str());

@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "dialog_driver.h"
-#include "objects.h"
-#include "x11_connection.h"
+#include "display_backend.h"
+#include "x11_backend.h"
 #include "xvfb_server.h"
 
 #include <windows.h>
@@ -209,7 +209,9 @@ class OwnedMessageBox : public testing::Test {
         XMapWindow(display, xWindow);
         XSync(display, False);
         auto record = std::make_unique<win32::WindowRecord>();
-        record->xWindow = xWindow;
+        auto surface = std::make_unique<win32::X11Surface>();
+        surface->xWindow = xWindow;
+        record->surface = std::move(surface);
         handle = win32::windowTable().add(std::move(record));
         win32::windowTable().find(handle)->handle = owner();
     }

@@ -30,7 +30,7 @@ void PrivateDisplay::SetUp() {
     if (runningServer() < 0)
         std::atexit(stopLeftServer);
     runningServer() = server().pid();
-    ASSERT_NE(win32::display(), nullptr) << win32::displayFailureReason();
+    ASSERT_NE(win32::display(), nullptr) << win32::connectionFailureReason();
 }
 
 void PrivateDisplay::TearDown() {

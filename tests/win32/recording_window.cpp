@@ -1,7 +1,6 @@
 #include "recording_window.h"
 
-#include "objects.h"
-#include "x11_connection.h"
+#include "x11_backend.h"
 
 #include <chrono>
 #include <sstream>
@@ -225,7 +224,7 @@ void drainQueue() {
 
 ::Window xWindowOf(HWND window) {
     win32::WindowRecord* record = win32::windowTable().find(reinterpret_cast<std::uintptr_t>(window));
-    return record ? record->xWindow : 0;
+    return record ? win32::xWindowOf(*record) : 0;
 }
 
 void layerRoundTrip() {

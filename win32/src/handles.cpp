@@ -29,15 +29,6 @@ WindowRecord* findWindowOfDc(HDC deviceContext) {
     return record;
 }
 
-WindowRecord* findWindowOfXWindow(::Window xWindow) {
-    WindowRecord* found = nullptr;
-    windowTable().forEach([&](WindowRecord& record) {
-        if (record.xWindow == xWindow)
-            found = &record;
-    });
-    return found;
-}
-
 ContextRecord* findContext(HGLRC handle) {
     ContextRecord* record = contextTable().find(reinterpret_cast<std::uintptr_t>(handle));
     if (!record)

@@ -1,4 +1,4 @@
-// X keysyms to virtual-key codes, and the characters TranslateMessage makes.
+// Keysyms to virtual-key codes, and the characters TranslateMessage makes.
 //
 // The virtual key follows the unshifted keysym of the key, as the platform's
 // codes name keys rather than characters. Characters cover the printable
@@ -6,7 +6,7 @@
 // are left out.
 #include "layer.h"
 
-#include <X11/keysym.h>
+#include "keysyms.h"
 
 namespace win32 {
 namespace {
@@ -18,11 +18,9 @@ struct KeyRange {
 };
 
 constexpr KeyRange ranges[] = {
-    {XK_a, XK_z, 'A'},
-    {XK_A, XK_Z, 'A'},
-    {XK_0, XK_9, '0'},
-    {XK_F1, XK_F24, VK_F1},
-    {XK_KP_0, XK_KP_9, VK_NUMPAD0},
+    {keysym::lowerA, keysym::lowerZ, 'A'},          {keysym::upperA, keysym::upperZ, 'A'},
+    {keysym::digit0, keysym::digit9, '0'},          {keysym::f1, keysym::f24, VK_F1},
+    {keysym::keypad0, keysym::keypad9, VK_NUMPAD0},
 };
 
 struct KeyPair {
@@ -31,50 +29,50 @@ struct KeyPair {
 };
 
 constexpr KeyPair keys[] = {
-    {XK_BackSpace, VK_BACK},
-    {XK_Tab, VK_TAB},
-    {XK_ISO_Left_Tab, VK_TAB},
-    {XK_Return, VK_RETURN},
-    {XK_KP_Enter, VK_RETURN},
-    {XK_Escape, VK_ESCAPE},
-    {XK_space, VK_SPACE},
-    {XK_Pause, VK_PAUSE},
-    {XK_Caps_Lock, VK_CAPITAL},
-    {XK_Prior, VK_PRIOR},
-    {XK_Next, VK_NEXT},
-    {XK_End, VK_END},
-    {XK_Home, VK_HOME},
-    {XK_Left, VK_LEFT},
-    {XK_Up, VK_UP},
-    {XK_Right, VK_RIGHT},
-    {XK_Down, VK_DOWN},
-    {XK_Insert, VK_INSERT},
-    {XK_Delete, VK_DELETE},
-    {XK_KP_Multiply, VK_MULTIPLY},
-    {XK_KP_Add, VK_ADD},
-    {XK_KP_Subtract, VK_SUBTRACT},
-    {XK_KP_Decimal, VK_DECIMAL},
-    {XK_KP_Divide, VK_DIVIDE},
-    {XK_Num_Lock, VK_NUMLOCK},
-    {XK_Scroll_Lock, VK_SCROLL},
-    {XK_Shift_L, VK_SHIFT},
-    {XK_Shift_R, VK_SHIFT},
-    {XK_Control_L, VK_CONTROL},
-    {XK_Control_R, VK_CONTROL},
-    {XK_Alt_L, VK_MENU},
-    {XK_Alt_R, VK_MENU},
-    {XK_Meta_L, VK_MENU},
-    {XK_semicolon, VK_OEM_1},
-    {XK_equal, VK_OEM_PLUS},
-    {XK_comma, VK_OEM_COMMA},
-    {XK_minus, VK_OEM_MINUS},
-    {XK_period, VK_OEM_PERIOD},
-    {XK_slash, VK_OEM_2},
-    {XK_grave, VK_OEM_3},
-    {XK_bracketleft, VK_OEM_4},
-    {XK_backslash, VK_OEM_5},
-    {XK_bracketright, VK_OEM_6},
-    {XK_apostrophe, VK_OEM_7},
+    {keysym::backSpace, VK_BACK},
+    {keysym::tab, VK_TAB},
+    {keysym::isoLeftTab, VK_TAB},
+    {keysym::returnKey, VK_RETURN},
+    {keysym::keypadEnter, VK_RETURN},
+    {keysym::escape, VK_ESCAPE},
+    {keysym::space, VK_SPACE},
+    {keysym::pause, VK_PAUSE},
+    {keysym::capsLock, VK_CAPITAL},
+    {keysym::prior, VK_PRIOR},
+    {keysym::next, VK_NEXT},
+    {keysym::end, VK_END},
+    {keysym::home, VK_HOME},
+    {keysym::left, VK_LEFT},
+    {keysym::up, VK_UP},
+    {keysym::right, VK_RIGHT},
+    {keysym::down, VK_DOWN},
+    {keysym::insert, VK_INSERT},
+    {keysym::deleteKey, VK_DELETE},
+    {keysym::keypadMultiply, VK_MULTIPLY},
+    {keysym::keypadAdd, VK_ADD},
+    {keysym::keypadSubtract, VK_SUBTRACT},
+    {keysym::keypadDecimal, VK_DECIMAL},
+    {keysym::keypadDivide, VK_DIVIDE},
+    {keysym::numLock, VK_NUMLOCK},
+    {keysym::scrollLock, VK_SCROLL},
+    {keysym::shiftLeft, VK_SHIFT},
+    {keysym::shiftRight, VK_SHIFT},
+    {keysym::controlLeft, VK_CONTROL},
+    {keysym::controlRight, VK_CONTROL},
+    {keysym::altLeft, VK_MENU},
+    {keysym::altRight, VK_MENU},
+    {keysym::metaLeft, VK_MENU},
+    {keysym::semicolon, VK_OEM_1},
+    {keysym::equal, VK_OEM_PLUS},
+    {keysym::comma, VK_OEM_COMMA},
+    {keysym::minus, VK_OEM_MINUS},
+    {keysym::period, VK_OEM_PERIOD},
+    {keysym::slash, VK_OEM_2},
+    {keysym::grave, VK_OEM_3},
+    {keysym::bracketLeft, VK_OEM_4},
+    {keysym::backslash, VK_OEM_5},
+    {keysym::bracketRight, VK_OEM_6},
+    {keysym::apostrophe, VK_OEM_7},
 };
 
 struct ShiftedCharacter {
@@ -103,6 +101,26 @@ UINT virtualKeyFromKeysym(unsigned long keysym) {
         if (pair.keysym == keysym)
             return pair.virtualKey;
     return 0;
+}
+
+bool isExtendedKey(UINT virtualKey, unsigned long keysym) {
+    switch (virtualKey) {
+    case VK_PRIOR:
+    case VK_NEXT:
+    case VK_END:
+    case VK_HOME:
+    case VK_LEFT:
+    case VK_UP:
+    case VK_RIGHT:
+    case VK_DOWN:
+    case VK_INSERT:
+    case VK_DELETE:
+    case VK_DIVIDE:
+    case VK_NUMLOCK:
+        return true;
+    default:
+        return keysym == keysym::keypadEnter || keysym == keysym::controlRight || keysym == keysym::altRight;
+    }
 }
 
 UINT characterFromVirtualKey(UINT virtualKey, bool shift) {

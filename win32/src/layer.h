@@ -1,33 +1,28 @@
-// What the areas of the layer call of each other.
+// What the areas of the layer's core call of each other.
 #pragma once
 
 #include "objects.h"
 
-#include <X11/Xlib.h>
-
 namespace win32 {
 
 // messages
+// WM_KEYDOWN's lParam bit: Alt was held.
+constexpr LPARAM altHeldBit = 1 << 29;
 LRESULT sendMessage(WindowRecord& window, UINT message, WPARAM wParam, LPARAM lParam);
 void postMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 void dropQueuedMessagesFor(HWND window);
-void translateXEvent(const XEvent& event);
 
-// windows
-// Gives the still-hidden window an X window of the visual a pixel format needs.
-bool useVisual(WindowRecord& window, const XVisualInfo& visual);
-// Closes and ends a window whose X window another client destroyed.
-void forgetDestroyedXWindow(WindowRecord& window);
-
-// pixel formats
-// The GLX configuration of a 1-based pixel format, or null.
-GLXFBConfig frameBufferConfig(int pixelFormat);
+// window classes
+// The class a name or class atom names, or null.
+const WindowClass* findClass(const char* nameOrAtom);
 
 // wgl
 void releaseContextOfWindow(WindowRecord& window);
 
 // keyboard
 UINT virtualKeyFromKeysym(unsigned long keysym);
+// Keys that sit in the extended part of the platform's keyboard.
+bool isExtendedKey(UINT virtualKey, unsigned long keysym);
 UINT characterFromVirtualKey(UINT virtualKey, bool shift);
 
 // display settings

@@ -1,36 +1,25 @@
 // The thread's message queue: PeekMessageA, TranslateMessage,
 // DispatchMessageA, DefWindowProcA, SendMessageA, PostMessageA and
-// PostQuitMessage, and the translation of X events into window messages.
+// PostQuitMessage.
 //
 // As on the platform, sent messages are delivered at once and posted ones
-// wait. PeekMessageA never waits: it reads the X events already available,
-// delivers the ones the server reports as sent messages (a real change of the
-// client size as WM_SIZE, a close request as WM_CLOSE, minimising and
-// restoring as WM_SIZE), queues key input as WM_KEYDOWN/WM_KEYUP (and their
-// WM_SYS forms while Alt is held), and then removes at most one message:
-// posted and input messages first in first out, WM_QUIT only once none is
-// left. Painting, mouse input and focus messages are left out: the programs
-// redraw continuously and use neither.
+// wait. PeekMessageA never waits: it has the display backend read what the
+// display has already sent, which delivers the sent messages among it (see
+// window_events.cpp) and queues the input, and then removes at most one
+// message: posted and input messages first in first out, WM_QUIT only once
+// none is left. Painting, mouse input and focus messages are left out: the
+// programs redraw continuously and use neither.
 #include "layer.h"
-#include "x11_connection.h"
 
-#include <X11/XKBlib.h>
-#include <X11/keysym.h>
-#include <X11/Xutil.h>
 #include <deque>
 
 namespace win32 {
 namespace {
 
-constexpr LPARAM altHeldBit = 1 << 29;
-constexpr LPARAM previousStateBit = 1 << 30;
-constexpr LPARAM transitionBit = static_cast<LPARAM>(1u << 31);
-
 struct MessageQueue {
     std::deque<MSG> posted;
     bool quitPosted = false;
     int quitCode = 0;
-    bool keyDown[256] = {};  // keys as the X events read so far leave them
     bool keyState[256] = {}; // keys as the messages removed so far leave them
 };
 
@@ -47,79 +36,8 @@ bool matches(const MSG& message, HWND window, UINT first, UINT last) {
     return message.message >= first && message.message <= last;
 }
 
-// Keys that sit in the extended part of the platform's keyboard.
-bool isExtendedKey(UINT virtualKey, unsigned long keysym) {
-    switch (virtualKey) {
-    case VK_PRIOR:
-    case VK_NEXT:
-    case VK_END:
-    case VK_HOME:
-    case VK_LEFT:
-    case VK_UP:
-    case VK_RIGHT:
-    case VK_DOWN:
-    case VK_INSERT:
-    case VK_DELETE:
-    case VK_DIVIDE:
-    case VK_NUMLOCK:
-        return true;
-    default:
-        return keysym == XK_KP_Enter || keysym == XK_Control_R || keysym == XK_Alt_R;
-    }
-}
-
-void queueKey(const WindowRecord& window, const XKeyEvent& key, bool press) {
-    unsigned long keysym = XkbKeycodeToKeysym(key.display, static_cast<KeyCode>(key.keycode), 0, 0);
-    UINT virtualKey = virtualKeyFromKeysym(keysym);
-    if (virtualKey == 0)
-        return;
-    MessageQueue& queue = threadQueue();
-    bool wasDown = queue.keyDown[virtualKey];
-    queue.keyDown[virtualKey] = press;
-
-    LPARAM lParam = 1 | (static_cast<LPARAM>((key.keycode - 8) & 0xFF) << 16);
-    if (isExtendedKey(virtualKey, keysym))
-        lParam |= 1 << 24;
-    bool alt = (key.state & Mod1Mask) != 0 || (press && virtualKey == VK_MENU);
-    if (alt)
-        lParam |= altHeldBit;
-    if (press ? wasDown : true)
-        lParam |= previousStateBit;
-    if (!press)
-        lParam |= transitionBit;
-    bool system = alt || virtualKey == VK_F10;
-    UINT message = press ? (system ? WM_SYSKEYDOWN : WM_KEYDOWN) : (system ? WM_SYSKEYUP : WM_KEYUP);
-    postMessage(window.handle, message, virtualKey, lParam);
-}
-
-void sendSize(WindowRecord& window, WPARAM kind, int width, int height) {
-    sendMessage(window, WM_SIZE, kind, MAKELPARAM(width, height));
-}
-
-void followWindowState(WindowRecord& window) {
-    Display* d = display();
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    ErrorTrap trap;
-    int status = XGetWindowProperty(d, window.xWindow, atoms().wmState, 0, 2, False, atoms().wmState, &type,
-                                    &format, &count, &after, &data);
-    bool ok = trap.finish() == 0 && status == Success && data && count >= 1 && format == 32;
-    long state = ok ? reinterpret_cast<long*>(data)[0] : WithdrawnState;
-    if (data)
-        XFree(data);
-    if (state == IconicState && !window.minimized) {
-        window.minimized = true;
-        sendSize(window, SIZE_MINIMIZED, 0, 0);
-    } else if (state == NormalState && window.minimized) {
-        window.minimized = false;
-        sendSize(window, SIZE_RESTORED, window.clientWidth, window.clientHeight);
-    }
-}
-
 // The key state that TranslateMessage reads follows the messages as they are
-// removed, not the X events as they are read: a key message translated later
+// removed, not the key events as they are read: a key message translated later
 // than it was queued still sees the modifiers held when it was pressed.
 void followKeyState(MessageQueue& queue, const MSG& message) {
     switch (message.message) {
@@ -160,50 +78,6 @@ void dropQueuedMessagesFor(HWND window) {
         it = it->hwnd == window ? posted.erase(it) : it + 1;
 }
 
-void translateXEvent(const XEvent& event) {
-    WindowRecord* window = findWindowOfXWindow(event.xany.window);
-    if (!window || window->destroying)
-        return;
-    switch (event.type) {
-    case ConfigureNotify: {
-        int width = event.xconfigure.width, height = event.xconfigure.height;
-        if (width == window->clientWidth && height == window->clientHeight)
-            return;
-        window->clientWidth = width;
-        window->clientHeight = height;
-        // A minimised window hears of its new size when it is restored.
-        if (!window->minimized)
-            sendSize(*window, SIZE_RESTORED, width, height);
-        return;
-    }
-    case MapNotify:
-        window->viewable = true;
-        return;
-    case UnmapNotify:
-        window->viewable = false;
-        return;
-    case PropertyNotify:
-        if (event.xproperty.atom == atoms().wmState)
-            followWindowState(*window);
-        return;
-    case ClientMessage:
-        if (event.xclient.message_type == atoms().wmProtocols &&
-            static_cast<Atom>(event.xclient.data.l[0]) == atoms().wmDeleteWindow)
-            sendMessage(*window, WM_CLOSE, 0, 0);
-        return;
-    case KeyPress:
-    case KeyRelease:
-        queueKey(*window, event.xkey, event.type == KeyPress);
-        return;
-    case DestroyNotify:
-        if (event.xdestroywindow.window == window->xWindow)
-            forgetDestroyedXWindow(*window);
-        return;
-    default:
-        return;
-    }
-}
-
 } // namespace win32
 
 using namespace win32;
@@ -216,14 +90,8 @@ BOOL WINAPI PeekMessageA(MSG* lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFil
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    if (Display* d = openedDisplay()) {
-        // Only what has already arrived: XPending reads without blocking.
-        while (XPending(d)) {
-            XEvent event;
-            XNextEvent(d, &event);
-            translateXEvent(event);
-        }
-    }
+    if (DisplayBackend* backend = openedDisplayBackend())
+        backend->pollEvents();
     MessageQueue& queue = threadQueue();
     for (auto it = queue.posted.begin(); it != queue.posted.end(); ++it) {
         if (!matches(*it, hWnd, wMsgFilterMin, wMsgFilterMax))

@@ -2,12 +2,12 @@
 // contexts, rendering contexts) and the tables that hold them.
 #pragma once
 
+#include "display_backend.h"
 #include "handles.h"
 
 #include <windows.h>
 
-#include <GL/glx.h>
-#include <X11/Xlib.h>
+#include <memory>
 #include <string>
 
 namespace win32 {
@@ -24,23 +24,20 @@ struct WindowRecord {
     WindowClass windowClass;
     std::string caption;
     DWORD style = 0;
-    ::Window xWindow = 0;
-    Colormap colormap = 0;
-    VisualID visual = 0;
-    int x = 0, y = 0;          // requested position of the X window
+    int x = 0, y = 0;          // requested position
     bool placedByUser = false; // false: the window manager places it
     int clientWidth = 0, clientHeight = 0;
-    int pixelFormat = 0;   // 0 until SetPixelFormat
-    bool shown = false;    // ShowWindow made it visible
-    bool viewable = false; // the server reported it mapped
+    int pixelFormat = 0; // 0 until SetPixelFormat
+    bool shown = false;  // ShowWindow made it visible
     bool minimized = false;
     bool destroying = false;
+    std::unique_ptr<Surface> surface; // the display backend's part
 };
 
 struct ContextRecord {
     HGLRC handle = nullptr;
-    GLXContext glx = nullptr;
     int pixelFormat = 0;
+    std::unique_ptr<NativeContext> native;
 };
 
 HandleTable<WindowRecord>& windowTable();
@@ -49,7 +46,6 @@ HandleTable<ContextRecord>& contextTable();
 // Lookups that refuse stale and foreign handles (and set the last error).
 WindowRecord* findWindow(HWND handle);
 WindowRecord* findWindowOfDc(HDC deviceContext);
-WindowRecord* findWindowOfXWindow(::Window xWindow);
 ContextRecord* findContext(HGLRC handle);
 
 } // namespace win32

@@ -1,17 +1,16 @@
 // Rendering contexts: wglCreateContext, wglMakeCurrent, wglDeleteContext,
-// wglGetCurrentContext and wglGetCurrentDC, on GLX.
+// wglGetCurrentContext and wglGetCurrentDC.
 //
-// A context is a compatibility GLX context of its device context's pixel
-// format and can be made current only on windows of that format, as on the
-// platform, where also a wglMakeCurrent that fails leaves no context current.
-// When a window is destroyed while its context is current, the context is
-// unbound from it first, so that the GL calls and SwapBuffers that still
-// follow do nothing until the context is released. Sharing lists, layer
-// planes and extension loading are left out.
+// A context is a compatibility context of its device context's pixel format
+// and can be made current only on windows of that format, as on the platform,
+// where also a wglMakeCurrent that fails leaves no context current. When a
+// window is destroyed while its context is current, the context is unbound
+// from it first, so that the GL calls and SwapBuffers that still follow do
+// nothing until the context is released. Sharing lists, layer planes and
+// extension loading are left out.
 #include "layer.h"
-#include "x11_connection.h"
 
-#include <memory>
+#include <GL/gl.h>
 
 namespace win32 {
 namespace {
@@ -27,8 +26,8 @@ CurrentBinding& current() {
 }
 
 void unbindAll() {
-    if (Display* d = openedDisplay())
-        glXMakeCurrent(d, None, nullptr);
+    if (DisplayBackend* backend = openedDisplayBackend())
+        backend->releaseCurrent();
 }
 
 } // namespace
@@ -52,26 +51,21 @@ HGLRC WINAPI wglCreateContext(HDC hdc) {
     WindowRecord* window = findWindowOfDc(hdc);
     if (!window)
         return nullptr;
-    GLXFBConfig config = frameBufferConfig(window->pixelFormat);
-    if (!config) {
+    if (window->pixelFormat == 0) {
         SetLastError(ERROR_INVALID_PIXEL_FORMAT);
         return nullptr;
     }
-    ErrorTrap trap;
-    GLXContext glx = glXCreateNewContext(display(), config, GLX_RGBA_TYPE, nullptr, True);
-    if (trap.finish() != 0 || !glx) {
-        if (glx)
-            glXDestroyContext(display(), glx);
+    std::unique_ptr<NativeContext> native = displayBackend()->createContext(window->pixelFormat);
+    if (!native) {
         SetLastError(ERROR_INVALID_PIXEL_FORMAT);
         return nullptr;
     }
     auto record = std::make_unique<ContextRecord>();
-    record->glx = glx;
+    record->native = std::move(native);
     record->pixelFormat = window->pixelFormat;
     ContextRecord& context = *record;
     std::uintptr_t handle = contextTable().add(std::move(record));
     if (!handle) {
-        glXDestroyContext(display(), glx);
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
     }
@@ -87,10 +81,10 @@ BOOL WINAPI wglMakeCurrent(HDC hdc, HGLRC hglrc) {
         binding = CurrentBinding{};
         return TRUE;
     }
-    // As on the platform, a call that fails leaves no context current. GLX
-    // may also have bound the context before the server refused the drawable
-    // (a window another client destroyed): that binding goes too, or the
-    // context could never be freed.
+    // As on the platform, a call that fails leaves no context current. The
+    // display system may also have bound the context before it refused the
+    // surface (a window another client destroyed): that binding goes too, or
+    // the context could never be freed.
     auto fail = [&binding](DWORD error) {
         unbindAll();
         binding = CurrentBinding{};
@@ -105,16 +99,14 @@ BOOL WINAPI wglMakeCurrent(HDC hdc, HGLRC hglrc) {
         return fail(ERROR_INVALID_HANDLE);
     if (window->pixelFormat != context->pixelFormat)
         return fail(ERROR_INVALID_PIXEL_FORMAT);
-    // The previous binding goes first, outside the trap: GLX then frees what it
-    // kept for the old drawable, and an error of that (its window destroyed by
-    // another client) is not one of this call.
+    // The previous binding goes first, on its own: the display system then
+    // frees what it kept for the old surface, and a failure of that (its window
+    // destroyed by another client) is not one of this call.
     if (binding.context && (binding.context != hglrc || binding.deviceContext != hdc)) {
         unbindAll();
         binding = CurrentBinding{};
     }
-    ErrorTrap trap;
-    Bool made = glXMakeCurrent(display(), window->xWindow, context->glx);
-    if (trap.finish() != 0 || !made)
+    if (!displayBackend()->makeCurrent(*window, *context->native))
         return fail(ERROR_INVALID_HANDLE);
     binding = CurrentBinding{hglrc, hdc};
     return TRUE;
@@ -129,7 +121,6 @@ BOOL WINAPI wglDeleteContext(HGLRC hglrc) {
         unbindAll();
         binding = CurrentBinding{};
     }
-    glXDestroyContext(display(), context->glx);
     contextTable().remove(reinterpret_cast<std::uintptr_t>(hglrc));
     return TRUE;
 }

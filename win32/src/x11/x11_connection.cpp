@@ -162,7 +162,7 @@ Display* openedDisplay() {
     return connection().display;
 }
 
-const char* displayFailureReason() {
+const char* connectionFailureReason() {
     return connection().failure;
 }
 

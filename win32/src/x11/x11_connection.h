@@ -20,12 +20,12 @@ struct Atoms {
 };
 
 // The display, opened from DISPLAY on first use; null when it cannot be opened
-// (displayFailureReason() then says why). Once the server is lost the process
+// (connectionFailureReason() then says why). Once the server is lost the process
 // ends from the I/O error handler, so a non-null display is always usable.
 Display* display();
 // The display if it is already open; never opens it.
 Display* openedDisplay();
-const char* displayFailureReason();
+const char* connectionFailureReason();
 const Atoms& atoms();
 
 // Collects the X errors of the requests made while it lives: finish() syncs

@@ -1,0 +1,48 @@
+// Rendering contexts and presentation on GLX: compatibility contexts of a
+// configuration, bound to a window's X window, and glXSwapBuffers.
+#include "x11_backend.h"
+
+namespace win32 {
+namespace {
+
+struct GlxContext : NativeContext {
+    explicit GlxContext(GLXContext c) : context(c) {}
+    ~GlxContext() override {
+        if (Display* d = openedDisplay())
+            glXDestroyContext(d, context);
+    }
+    GLXContext context;
+};
+
+} // namespace
+
+std::unique_ptr<NativeContext> X11Backend::createContext(int format) {
+    GLXFBConfig config = frameBufferConfig(format);
+    if (!config)
+        return nullptr;
+    ErrorTrap trap;
+    GLXContext glx = glXCreateNewContext(display(), config, GLX_RGBA_TYPE, nullptr, True);
+    if (trap.finish() != 0 || !glx) {
+        if (glx)
+            glXDestroyContext(display(), glx);
+        return nullptr;
+    }
+    return std::make_unique<GlxContext>(glx);
+}
+
+bool X11Backend::makeCurrent(WindowRecord& window, NativeContext& context) {
+    ErrorTrap trap;
+    Bool made = glXMakeCurrent(display(), xWindowOf(window), static_cast<GlxContext&>(context).context);
+    return trap.finish() == 0 && made;
+}
+
+void X11Backend::releaseCurrent() {
+    if (Display* d = openedDisplay())
+        glXMakeCurrent(d, None, nullptr);
+}
+
+void X11Backend::swapBuffers(WindowRecord& window) {
+    glXSwapBuffers(display(), xWindowOf(window));
+}
+
+} // namespace win32
