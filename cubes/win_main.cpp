@@ -1,7 +1,7 @@
 // cubes_demo: the window object, its window procedure, and a loop that draws a
 // frame whenever the message queue is empty.
 #include "cube_scene.h"
-#include "gl_window.h"
+#include "cubes_gl_window.h"
 
 #include <windows.h>
 

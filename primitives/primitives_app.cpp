@@ -10,10 +10,6 @@ bool PrimitivesApp::init() {
     return created;
 }
 
-void PrimitivesApp::update(float) {
-    // Nothing in this scene moves.
-}
-
 void PrimitivesApp::shutdown() {
     window.destroy();
 }

@@ -2,7 +2,7 @@
 // frame loop calls.
 #pragma once
 
-#include "gl_window.h"
+#include "primitives_gl_window.h"
 
 class PrimitivesApp {
   public:

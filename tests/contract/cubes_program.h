@@ -2,7 +2,7 @@
 // process: g_window freshly constructed, as static initialisation leaves it.
 #pragma once
 
-#include "gl_window.h"
+#include "cubes_gl_window.h"
 #include "run_program.h"
 
 extern GlWindow g_window;

@@ -1,16 +1,15 @@
 // primitives_demo's loop: one message per pass, a measured time step and a
 // frame on every pass, and the end on WM_QUIT.
+#include "primitives_app.h"
 #include "run_program.h"
 #include "window_layer_expectations.h"
 
 #include <gtest/gtest.h>
 
-class PrimitivesApp;
-
-// Link seam (see CMakeLists.txt): the linker sends the loop's calls of
-// PrimitivesApp::update here, so that the time step it is given can be seen.
+// Link seam: defined here, the program's own PrimitivesApp::update (alone in
+// its file) is never linked in, so the time step the loop passes can be seen.
 // The hook has no effect of its own in this program.
-extern "C" void __wrap__ZN13PrimitivesApp6updateEf(PrimitivesApp*, float timeStep) {
+void PrimitivesApp::update(float timeStep) {
     fake::recordSeamCall(fake::call("PrimitivesApp::update", {timeStep}));
 }
 

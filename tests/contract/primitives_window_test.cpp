@@ -1,6 +1,6 @@
 // primitives_demo's window: the set-up that WinMain has the layer make, the
 // failure paths, full screen, and the window procedure.
-#include "gl_window.h"
+#include "primitives_gl_window.h"
 #include "run_program.h"
 #include "window_layer_expectations.h"
 

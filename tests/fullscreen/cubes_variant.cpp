@@ -2,7 +2,7 @@
 // procedure that the program supplies; this one only does the default.
 #include "variant.h"
 
-#include "gl_window.h"
+#include "cubes_gl_window.h"
 
 LRESULT CALLBACK windowProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
     return DefWindowProcA(hWnd, message, wParam, lParam);

@@ -1,7 +1,7 @@
 // The primitives_demo variant: fixed 32-bit colour and the layer's own window procedure.
 #include "variant.h"
 
-#include "gl_window.h"
+#include "primitives_gl_window.h"
 
 namespace fullscreen_test {
 namespace {

@@ -12,7 +12,7 @@
 
 #include "cube_scene.h"
 #include "cube_scene_model.h"
-#include "gl_window.h"
+#include "cubes_gl_window.h"
 #include "picture.h"
 #include "private_display_environment.h"
 #include "window_reader.h"

@@ -1,8 +1,18 @@
-#include "gl_window.h"
+#include "cubes_gl_window.h"
 
-#include "../gl_window_steps.h"
+#include "gl_window_steps.h"
 
 #include <GL/gl.h>
+
+#include <stddef.h>
+
+namespace {
+
+// The older display-mode record, which ends before the panning sizes.
+const WORD displayModeSize = offsetof(DEVMODEA, dmPanningWidth);
+static_assert(offsetof(DEVMODEA, dmPanningWidth) == 148, "the older display-mode record has 148 bytes");
+
+} // namespace
 
 GlWindow::GlWindow() : hWnd(NULL), hDC(NULL), hRC(NULL) {}
 
@@ -19,7 +29,7 @@ bool GlWindow::create(int width, int height, int colorBits, bool fullscreen) {
         windowProc,       // window procedure, from the program
         (BYTE)colorBits,  // colour bits of the pixel format: the low 8 bits
         (DWORD)colorBits, // bits per pixel of a full-screen mode
-        148,              // size of the display mode record
+        displayModeSize,
     };
     if (!createGlWindow(cubesWindow, width, height, fullscreen, hWnd, hDC, hRC))
         return false;

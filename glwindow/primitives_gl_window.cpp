@@ -1,10 +1,16 @@
-#include "gl_window.h"
+#include "primitives_gl_window.h"
 
-#include "../gl_window_steps.h"
+#include "gl_window_steps.h"
 
 #include <GL/gl.h>
 
+#include <stddef.h>
+
 namespace {
+
+// The full display-mode record, with the panning sizes.
+const WORD displayModeSize = sizeof(DEVMODEA);
+static_assert(sizeof(DEVMODEA) == 156, "the full display-mode record has 156 bytes");
 
 // What makes this program's window its own.
 const GlWindowVariant primitivesWindow = {
@@ -12,7 +18,7 @@ const GlWindowVariant primitivesWindow = {
     windowProc, // window procedure
     32,         // colour bits of the pixel format
     32,         // bits per pixel of a full-screen mode
-    156,        // size of the display mode record
+    displayModeSize,
 };
 
 } // namespace
