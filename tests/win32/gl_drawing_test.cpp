@@ -1,8 +1,8 @@
 // Rendering contexts on a real GLX server: what is cleared and presented
 // shows in the window's pixels, and contexts are bound, released and deleted
 // as the programs do, including after their window is gone.
-#include "pixel_format_request.h"
 #include "recording_window.h"
+#include "stderr_capture.h"
 
 #include <GL/gl.h>
 #include <GL/glx.h>
@@ -20,14 +20,11 @@ class GlWindow : public LayerTest {
   protected:
     void SetUp() override {
         LayerTest::SetUp();
-        window = framedWindow("gl drawing", 320, 240);
-        ASSERT_NE(window, nullptr);
-        deviceContext = GetDC(window);
-        PIXELFORMATDESCRIPTOR request = programsPixelFormatRequest();
-        ASSERT_TRUE(SetPixelFormat(deviceContext, ChoosePixelFormat(deviceContext, &request), &request));
-        ShowWindow(window, SW_SHOW);
-        context = wglCreateContext(deviceContext);
-        ASSERT_NE(context, nullptr);
+        GlReadyWindow gl;
+        makeGlReady(gl, "gl drawing", 320, 240);
+        window = gl.window;
+        deviceContext = gl.deviceContext;
+        context = gl.context;
     }
 
     void TearDown() override {
@@ -105,7 +102,7 @@ TEST_F(GlWindow, DestroyingTheWindowOfTheCurrentContextLeavesLaterCallsHarmless)
     ASSERT_TRUE(wglMakeCurrent(deviceContext, context));
     glClearColor(0.0f, 1.0f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
-    testing::internal::CaptureStderr();
+    StderrCapture captured;
 
     ASSERT_TRUE(DestroyWindow(window));
     EXPECT_EQ(glXGetCurrentDrawable(), 0u) << "the context still draws to the destroyed window";
@@ -125,7 +122,7 @@ TEST_F(GlWindow, DestroyingTheWindowOfTheCurrentContextLeavesLaterCallsHarmless)
     EXPECT_EQ(wglGetCurrentContext(), nullptr);
     layerRoundTrip();
 
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(captured.text(), "");
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "display_backend.h"
+#include "stderr_capture.h"
 #include "x11_connection.h"
 
 #include <windows.h>
@@ -30,25 +31,6 @@ void PrintTo(const NoDisplayCase& c, std::ostream* out) {
     *out << c.name;
 }
 
-// What the call writes to stderr. The death test already captures the
-// child's stderr, so this redirects the descriptor to a file of its own.
-template <typename Call> std::string stderrOf(Call call) {
-    std::FILE* file = std::tmpfile();
-    std::fflush(stderr);
-    int saved = dup(STDERR_FILENO);
-    dup2(fileno(file), STDERR_FILENO);
-    call();
-    std::fflush(stderr);
-    dup2(saved, STDERR_FILENO);
-    close(saved);
-    std::rewind(file);
-    std::string text;
-    for (int c = std::fgetc(file); c != EOF; c = std::fgetc(file))
-        text += static_cast<char>(c);
-    std::fclose(file);
-    return text;
-}
-
 class MessageBoxWithoutDisplay : public testing::TestWithParam<NoDisplayCase> {};
 
 // Runs in the child; exits 0 when the box returned IDOK and wrote exactly the
@@ -58,8 +40,11 @@ class MessageBoxWithoutDisplay : public testing::TestWithParam<NoDisplayCase> {}
         setenv("DISPLAY", c.display, 1);
     else
         unsetenv("DISPLAY");
-    int result = 0;
-    std::string line = stderrOf([&] { result = MessageBoxA(nullptr, c.text, c.caption, MB_OK); });
+    // The death test already captures the child's stderr; this capture takes
+    // the descriptor to a file of its own.
+    StderrCapture captured;
+    int result = MessageBoxA(nullptr, c.text, c.caption, MB_OK);
+    std::string line = captured.text();
     std::string reason = win32::displayFailureReason();
     std::string expected = std::string(c.expectedStart) + " (no display: " + reason + ")\n";
     if (result == IDOK && !reason.empty() && line == expected)

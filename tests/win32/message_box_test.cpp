@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "dialog_driver.h"
+#include "stderr_capture.h"
 #include "display_backend.h"
 #include "x11_backend.h"
 #include "xvfb_server.h"
@@ -90,9 +91,9 @@ BoxRun runBox(HWND owner, const char* text, const char* caption, const std::stri
             session().server->kill();
         }
     });
-    testing::internal::CaptureStderr();
+    StderrCapture captured;
     run.result = MessageBoxA(owner, text, caption, MB_OK);
-    run.stderrText = testing::internal::GetCapturedStderr();
+    run.stderrText = captured.text();
     returned = true;
     driver.join();
     return run;

@@ -3,6 +3,7 @@
 #include "pixel_format_request.h"
 #include "private_display.h"
 #include "recording_window.h"
+#include "stderr_capture.h"
 
 namespace layer_test {
 namespace {
@@ -10,7 +11,7 @@ namespace {
 using WithoutGlx = LayerTest;
 
 TEST_F(WithoutGlx, OffersNoPixelFormat) {
-    testing::internal::CaptureStderr();
+    StderrCapture captured;
     HWND window = framedWindow("no glx");
     ASSERT_NE(window, nullptr);
     HDC deviceContext = GetDC(window);
@@ -28,7 +29,7 @@ TEST_F(WithoutGlx, OffersNoPixelFormat) {
     ShowWindow(window, SW_SHOW);
     EXPECT_TRUE(DestroyWindow(window));
 
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(captured.text(), "");
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "recording_window.h"
 
+#include "pixel_format_request.h"
+
 #include "x11_backend.h"
 
 #include <chrono>
@@ -254,6 +256,18 @@ HWND LayerTest::keep(HWND window) {
 
 HWND LayerTest::framedWindow(const char* caption, int clientWidth, int clientHeight) {
     return keep(createFramedWindow(caption, clientWidth, clientHeight));
+}
+
+void LayerTest::makeGlReady(GlReadyWindow& gl, const char* caption, int clientWidth, int clientHeight) {
+    gl.window = framedWindow(caption, clientWidth, clientHeight);
+    ASSERT_NE(gl.window, nullptr);
+    gl.deviceContext = GetDC(gl.window);
+    ASSERT_NE(gl.deviceContext, nullptr);
+    PIXELFORMATDESCRIPTOR request = programsPixelFormatRequest();
+    ASSERT_TRUE(SetPixelFormat(gl.deviceContext, ChoosePixelFormat(gl.deviceContext, &request), &request));
+    gl.context = wglCreateContext(gl.deviceContext);
+    ASSERT_NE(gl.context, nullptr);
+    ShowWindow(gl.window, SW_SHOW);
 }
 
 void LayerTest::showAndFocus(HWND window) {

@@ -79,6 +79,14 @@ void drainQueue();
 // generated for it is then in its queue, ready for the next PeekMessageA.
 void layerRoundTrip();
 
+// A window set up as the programs set theirs up: framed, with the programs'
+// pixel format and a rendering context (not current), and shown.
+struct GlReadyWindow {
+    HWND window = nullptr;
+    HDC deviceContext = nullptr;
+    HGLRC context = nullptr;
+};
+
 class LayerTest : public ::testing::Test {
   protected:
     void SetUp() override;
@@ -86,6 +94,8 @@ class LayerTest : public ::testing::Test {
     // Windows made through these are destroyed after the test if still alive.
     HWND framedWindow(const char* caption, int clientWidth = 800, int clientHeight = 600);
     HWND keep(HWND window);
+    // Fails the test at the first step that fails: call it under ASSERT_NO_FATAL_FAILURE.
+    void makeGlReady(GlReadyWindow& gl, const char* caption, int clientWidth = 800, int clientHeight = 600);
     // Shows the window and gives it the keyboard focus from the observer.
     void showAndFocus(HWND window);
 

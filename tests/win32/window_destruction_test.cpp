@@ -2,6 +2,7 @@
 // window: destroyed ones, ones whose slot a new window took, made-up values.
 #include "pixel_format_request.h"
 #include "recording_window.h"
+#include "stderr_capture.h"
 
 #include "x11_connection.h"
 
@@ -138,21 +139,18 @@ class DeadHandles : public LayerTest {
 
 TEST_F(DeadHandles, AreRefusedWithoutAnyXRequest) {
     // A window whose handles all work: it shows, draws and presents.
-    HWND window = framedWindow("soon destroyed");
-    ASSERT_NE(window, nullptr);
-    HDC deviceContext = GetDC(window);
-    PIXELFORMATDESCRIPTOR request = programsPixelFormatRequest();
-    ASSERT_TRUE(SetPixelFormat(deviceContext, ChoosePixelFormat(deviceContext, &request), &request));
-    HGLRC context = wglCreateContext(deviceContext);
-    ASSERT_NE(context, nullptr);
-    ShowWindow(window, SW_SHOW);
+    GlReadyWindow gl;
+    ASSERT_NO_FATAL_FAILURE(makeGlReady(gl, "soon destroyed"));
+    HWND window = gl.window;
+    HDC deviceContext = gl.deviceContext;
+    HGLRC context = gl.context;
     ASSERT_TRUE(wglMakeCurrent(deviceContext, context));
     glClear(GL_COLOR_BUFFER_BIT);
     ASSERT_TRUE(SwapBuffers(deviceContext));
     ASSERT_TRUE(wglMakeCurrent(nullptr, nullptr));
     ASSERT_TRUE(DestroyWindow(window));
 
-    testing::internal::CaptureStderr();
+    StderrCapture captured;
     expectAllRefused({{"the destroyed window", window, deviceContext}}, context);
 
     // The table hands the lowest free slot to the next window: the same slot,
@@ -178,7 +176,7 @@ TEST_F(DeadHandles, AreRefusedWithoutAnyXRequest) {
              handleFrom<HDC>(valueOf(successorDc) + (std::uintptr_t{1} << 16))},
         },
         context);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(captured.text(), "");
 
     EXPECT_TRUE(IsWindow(successor));
     EXPECT_EQ(GetDC(successor), successorDc);

@@ -1,7 +1,7 @@
 // X errors are the layer's business: requests about an X window that another
 // client destroyed fail, the calls report it, and nothing reaches stderr.
-#include "pixel_format_request.h"
 #include "recording_window.h"
+#include "stderr_capture.h"
 
 namespace layer_test {
 namespace {
@@ -9,16 +9,13 @@ namespace {
 using ForeignDestruction = LayerTest;
 
 TEST_F(ForeignDestruction, FailsCallsQuietlyAndEndsTheWindow) {
-    HWND window = framedWindow("destroyed by another client");
-    ASSERT_NE(window, nullptr);
-    HDC deviceContext = GetDC(window);
-    PIXELFORMATDESCRIPTOR request = programsPixelFormatRequest();
-    ASSERT_TRUE(SetPixelFormat(deviceContext, ChoosePixelFormat(deviceContext, &request), &request));
-    HGLRC context = wglCreateContext(deviceContext);
-    ASSERT_NE(context, nullptr);
-    ShowWindow(window, SW_SHOW);
+    GlReadyWindow gl;
+    ASSERT_NO_FATAL_FAILURE(makeGlReady(gl, "destroyed by another client"));
+    HWND window = gl.window;
+    HDC deviceContext = gl.deviceContext;
+    HGLRC context = gl.context;
     messageLog().clear();
-    testing::internal::CaptureStderr();
+    StderrCapture captured;
 
     observer.destroy(xWindowOf(window));
     // The layer has not read of the destruction yet: these requests fail at the server.
@@ -29,7 +26,7 @@ TEST_F(ForeignDestruction, FailsCallsQuietlyAndEndsTheWindow) {
     layerRoundTrip();
     bool ended = pumpUntil([&] { return !IsWindow(window); });
 
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(captured.text(), "");
     EXPECT_TRUE(ended);
     EXPECT_TRUE(sequenceIs(deliveredTo(window), {sent(WM_SHOWWINDOW, FALSE), sent(WM_CLOSE), sent(WM_DESTROY),
                                                  sent(WM_NCDESTROY)}));
