@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "child_process.h"
+#include "self_as_child.h"
 #include "display_observer.h"
 #include "dummy_xorg_server.h"
 #include "variant.h"
@@ -48,11 +49,6 @@ constexpr unsigned originalRefresh = 75;
 constexpr unsigned popupWidth = 816;
 constexpr unsigned popupHeight = 639;
 constexpr unsigned long motifDecorationsField = 2; // flag: the decorations item is given
-
-std::string& selfPath() {
-    static std::string path;
-    return path;
-}
 
 std::unique_ptr<DummyXorgServer>& server() {
     static std::unique_ptr<DummyXorgServer> theServer;
@@ -176,7 +172,7 @@ TEST_F(FullScreen, AProcessEndingSwitchedGetsTheOriginalModeBack) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.action) + (c.signal ? std::string(", then ") + strsignal(c.signal) : ""));
-        testing_support::ChildProcess child({selfPath(), "--child", c.action});
+        testing_support::ChildProcess child(testing_support::childArguments(c.action));
         ASSERT_TRUE(waitForReady(child)) << child.stderrText();
         if (c.signal) {
             EXPECT_EQ(observer_->primaryMode().width, 800u) << "the child did not switch";
@@ -250,14 +246,5 @@ int runChild(const std::string& action) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 3 && std::strcmp(argv[1], "--child") == 0)
-        return runChild(argv[2]);
-    char path[4096];
-    ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
-    if (length <= 0)
-        return 1;
-    selfPath().assign(path, static_cast<size_t>(length));
-    ::testing::InitGoogleTest(&argc, argv);
-    ::testing::AddGlobalTestEnvironment(new DummyDisplay);
-    return RUN_ALL_TESTS();
+    return testing_support::runTestsOrChild(argc, argv, runChild, new DummyDisplay);
 }

@@ -11,6 +11,7 @@
 
 #include "support/child_process.h"
 #include "support/private_display_environment.h"
+#include "support/self_as_child.h"
 
 #include <windows.h>
 
@@ -38,11 +39,6 @@ namespace {
 constexpr DWORD reportedFields =
     DM_BITSPERPEL | DM_PELSWIDTH | DM_PELSHEIGHT | DM_DISPLAYFLAGS | DM_DISPLAYFREQUENCY | DM_POSITION;
 constexpr int childTimeoutMs = 15000;
-
-std::string& selfPath() {
-    static std::string path;
-    return path;
-}
 
 DEVMODEA queriedMode(WORD size = sizeof(DEVMODEA)) {
     DEVMODEA mode{};
@@ -378,7 +374,7 @@ TEST_F(AddedModes, AProcessThatEndsSwitchedLeavesTheSavedMode) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.action) + " signal " + std::to_string(c.signal));
-        testing_support::ChildProcess child({selfPath(), "--child", c.action});
+        testing_support::ChildProcess child(testing_support::childArguments(c.action));
         ASSERT_TRUE(waitForReady(child)) << child.stderrText();
         if (c.signal) {
             if (std::string(c.action) == "serve") {
@@ -401,7 +397,7 @@ TEST_F(AddedModes, AProcessThatEndsSwitchedLeavesTheSavedMode) {
 }
 
 TEST(DisplaySettingsWithoutDisplay, RefuseWithoutCrashing) {
-    testing_support::ChildProcess child({selfPath(), "--child", "no-display"}, {"DISPLAY="});
+    testing_support::ChildProcess child(testing_support::childArguments("no-display"), {"DISPLAY="});
     testing_support::ExitStatus status = child.wait(childTimeoutMs);
     EXPECT_TRUE(status.exited) << child.stderrText();
     EXPECT_EQ(status.code, 0) << "4: a call did not refuse as expected";
@@ -445,14 +441,6 @@ int runChild(const std::string& action) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 3 && std::strcmp(argv[1], "--child") == 0)
-        return runChild(argv[2]);
-    char path[4096];
-    ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
-    if (length <= 0)
-        return 1;
-    selfPath().assign(path, static_cast<size_t>(length));
-    ::testing::InitGoogleTest(&argc, argv);
-    ::testing::AddGlobalTestEnvironment(new testing_support::PrivateDisplayEnvironment);
-    return RUN_ALL_TESTS();
+    return testing_support::runTestsOrChild(argc, argv, runChild,
+                                            new testing_support::PrivateDisplayEnvironment);
 }
