@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -81,7 +82,7 @@ struct ExpectedDelivery {
 };
 
 class AbuseDriver;
-using StepFunction = void (*)(AbuseDriver&);
+using StepFunction = std::function<void(AbuseDriver&)>;
 
 struct Step {
     const char* name;

@@ -4,108 +4,87 @@
 // PeekMessageA, which now and then follows at once.
 #include "abuse_driver.h"
 
+#include <functional>
+
 namespace robustness {
 namespace {
 
-// The X window of a random live window, or 0 (no window, or one without a name).
-unsigned long targetWindow(AbuseDriver& d, WindowState*& state) {
-    state = d.randomLiveWindow();
-    if (!state || state->caption.empty() || !d.outside())
-        return 0;
-    return d.outside()->findWindow(state->caption);
-}
+// What another client does to the X window of a random live window: the
+// trace's words for it, and the requests.
+using OutsideAct =
+    std::function<std::string(AbuseDriver&, WindowState&, OutsideClient&, unsigned long window)>;
 
-void maybePump(AbuseDriver& d) {
-    if (d.random.percent(40))
-        d.pumpMessages(200);
-}
-
-void destroyFromOutside(AbuseDriver& d) {
-    WindowState* state = nullptr;
-    unsigned long window = targetWindow(d, state);
-    if (!window)
-        return;
-    d.trace("another client destroys the X window of \"" + state->caption + "\"");
-    state->doomed = true;
-    d.outside()->destroy(window);
-    maybePump(d);
-}
-
-void closeFromOutside(AbuseDriver& d) {
-    WindowState* state = nullptr;
-    unsigned long window = targetWindow(d, state);
-    if (!window)
-        return;
-    d.trace("the close request (WM_DELETE_WINDOW) to \"" + state->caption + "\"");
-    d.outside()->requestClose(window);
-    maybePump(d);
-}
-
-void resizeFromOutside(AbuseDriver& d) {
-    WindowState* state = nullptr;
-    unsigned long window = targetWindow(d, state);
-    if (!window)
-        return;
-    int width = static_cast<int>(d.random.between(0, 1200)),
-        height = static_cast<int>(d.random.between(0, 900));
-    d.trace("another client resizes \"" + state->caption + "\" to " + std::to_string(width) + "x" +
-            std::to_string(height));
-    d.outside()->resize(window, width, height);
-    maybePump(d);
-}
-
-void unmapFromOutside(AbuseDriver& d) {
-    WindowState* state = nullptr;
-    unsigned long window = targetWindow(d, state);
+struct OutsideAction {
+    const char* name;
+    int weight;
     // Only windows the program showed: mapping a hidden one would make the
     // program's own ShowWindow wait for a map that already happened.
-    if (!window || !state->shown)
-        return;
-    bool unmap = d.random.percent(50);
-    d.trace(std::string("another client ") + (unmap ? "unmaps" : "maps") + " \"" + state->caption + "\"");
-    if (unmap)
-        d.outside()->unmap(window);
-    else
-        d.outside()->map(window);
-    maybePump(d);
-}
+    bool shownOnly;
+    OutsideAct act;
+};
 
-void junkFromOutside(AbuseDriver& d) {
-    WindowState* state = nullptr;
-    unsigned long window = targetWindow(d, state);
+const OutsideAction actions[] = {
+    {"destroyed from outside", 1, false,
+     [](AbuseDriver&, WindowState& state, OutsideClient& outside, unsigned long window) {
+         state.doomed = true;
+         outside.destroy(window);
+         return std::string("another client destroys the X window of");
+     }},
+    {"closed from outside", 1, false,
+     [](AbuseDriver&, WindowState&, OutsideClient& outside, unsigned long window) {
+         outside.requestClose(window);
+         return std::string("the close request (WM_DELETE_WINDOW) to");
+     }},
+    {"resized from outside", 1, false,
+     [](AbuseDriver& d, WindowState&, OutsideClient& outside, unsigned long window) {
+         int width = static_cast<int>(d.random.between(0, 1200)),
+             height = static_cast<int>(d.random.between(0, 900));
+         outside.resize(window, width, height);
+         return "another client resizes to " + std::to_string(width) + "x" + std::to_string(height);
+     }},
+    {"unmapped from outside", 1, true,
+     [](AbuseDriver& d, WindowState&, OutsideClient& outside, unsigned long window) {
+         bool unmap = d.random.percent(50);
+         if (unmap)
+             outside.unmap(window);
+         else
+             outside.map(window);
+         return std::string(unmap ? "another client unmaps" : "another client maps");
+     }},
+    {"junk from outside", 2, false,
+     [](AbuseDriver& d, WindowState&, OutsideClient& outside, unsigned long window) {
+         bool managerState = d.random.percent(50);
+         if (managerState)
+             outside.windowState(window, d.random);
+         else
+             outside.junkClientMessage(window, d.random);
+         return std::string(managerState ? "window-manager state sent to" : "a junk client message sent to");
+     }},
+    {"keys from outside", 2, false,
+     [](AbuseDriver& d, WindowState&, OutsideClient& outside, unsigned long window) {
+         outside.typeKey(window, d.random);
+         return std::string("keys typed at");
+     }},
+};
+
+void runOutside(AbuseDriver& d, const OutsideAction& action) {
+    WindowState* state = d.randomLiveWindow();
+    if (!state || state->caption.empty() || !d.outside() || (action.shownOnly && !state->shown))
+        return;
+    unsigned long window = d.outside()->findWindow(state->caption);
     if (!window)
         return;
-    bool managerState = d.random.percent(50);
-    d.trace(std::string("another client sends \"") + state->caption + "\" " +
-            (managerState ? "window-manager state" : "a junk client message"));
-    if (managerState)
-        d.outside()->windowState(window, d.random);
-    else
-        d.outside()->junkClientMessage(window, d.random);
-    maybePump(d);
-}
-
-void typeFromOutside(AbuseDriver& d) {
-    WindowState* state = nullptr;
-    unsigned long window = targetWindow(d, state);
-    if (!window)
-        return;
-    d.trace("keys typed at \"" + state->caption + "\"");
-    d.outside()->typeKey(window, d.random);
-    maybePump(d);
+    std::string caption = state->caption;
+    d.trace(action.act(d, *state, *d.outside(), window) + " \"" + caption + "\"");
+    if (d.random.percent(40))
+        d.pumpMessages(200);
 }
 
 } // namespace
 
 void addOutsideSteps(std::vector<Step>& steps) {
-    steps.insert(steps.end(), {
-                                  {"destroyed from outside", 1, destroyFromOutside},
-                                  {"closed from outside", 1, closeFromOutside},
-                                  {"resized from outside", 1, resizeFromOutside},
-                                  {"unmapped from outside", 1, unmapFromOutside},
-                                  {"junk from outside", 2, junkFromOutside},
-                                  {"keys from outside", 2, typeFromOutside},
-                              });
+    for (const OutsideAction& action : actions)
+        steps.push_back({action.name, action.weight, [&action](AbuseDriver& d) { runOutside(d, action); }});
 }
 
 } // namespace robustness
