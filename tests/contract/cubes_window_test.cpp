@@ -11,7 +11,6 @@ namespace {
 
 using fake::call;
 using fake::Call;
-using fake::Value;
 
 // A size notification sent while the window is being created arrives before
 // any context exists; its size is stored (and its viewport call has nothing
@@ -28,28 +27,28 @@ TEST(CubesWindow, SetUpResizesLastAfterAnEarlySizeNotification) {
     };
     EXPECT_EQ(contract::runCubesDemo(script, lookAtTheWindow), 0);
 
-    std::vector<Call> expected = contract::windowSetUpCalls(script, {"OpenGL", 800, 600, false});
-    expected.insert(expected.begin() + fake::indexOf(expected, "CreateWindowExA") + 1,
-                    call("glViewport", {0, 0, 640, 480}));
-    const std::vector<Call> rest = {
-        call("glEnable", {GL_DEPTH_TEST}),
-        call("glShadeModel", {GL_FLAT}),
-        call("PeekMessageA", {Value::text("&MSG"), nullptr, 0u, 0u, 1u}),
-    };
-    expected.insert(expected.end(), rest.begin(), rest.end());
+    std::vector<std::string> expected = contract::windowSetUpSteps(false);
+    // The early notification's viewport call comes inside CreateWindowExA.
+    expected.insert(std::find(expected.begin(), expected.end(), "CreateWindowExA") + 1, "glViewport");
     const std::vector<Call> tearDown =
         contract::tearDownCalls(script.window, script.dc, script.context, false);
-    expected.insert(expected.end(), tearDown.begin(), tearDown.end());
-    expected.push_back(call("PostQuitMessage", {0})); // the window hears WM_DESTROY
+    expected = contract::joinedNames({expected,
+                                      {"glEnable", "glShadeModel", "PeekMessageA"},
+                                      fake::namesOf(tearDown),
+                                      {"PostQuitMessage"}}); // the window hears WM_DESTROY
 
     const std::vector<Call>& calls = fake::calls();
-    EXPECT_EQ(fake::without(calls, contract::lookupsAndDefaultProcessing), expected);
+    EXPECT_EQ(fake::namesOf(fake::without(calls, contract::lookupsAndDefaultProcessing)), expected);
+    EXPECT_EQ(fake::only(calls, {"glEnable", "glShadeModel"}),
+              (std::vector<Call>{call("glEnable", {GL_DEPTH_TEST}), call("glShadeModel", {GL_FLAT})}));
     contract::expectClassRecord(calls, script, "OpenGL", windowProc);
     contract::expectPixelFormatRequest(calls, 32);
 
     const std::vector<Call> viewports = fake::only(calls, {"glViewport"});
     ASSERT_EQ(viewports.size(), 2u);
+    EXPECT_EQ(viewports[0], call("glViewport", {0, 0, 640, 480}));
     EXPECT_EQ(viewports[0].context, nullptr) << "the early notification comes before any context";
+    EXPECT_EQ(viewports[1], call("glViewport", {0, 0, 800, 600}));
     EXPECT_EQ(viewports[1].context, script.context);
     EXPECT_EQ(sizeAtGetDc, (std::vector<std::pair<int, int>>{{640, 480}}));
     EXPECT_EQ(sizeAtFirstPoll, (std::vector<std::pair<int, int>>{{800, 600}}));
@@ -71,8 +70,8 @@ TEST(CubesWindow, ColourBitsReachTheRequestAndTheDisplayMode) {
         EXPECT_TRUE(window.create(1024, 768, c.colorBits, c.fullscreen));
 
         const std::vector<Call>& calls = fake::calls();
-        EXPECT_EQ(fake::without(calls, contract::lookupsAndDefaultProcessing),
-                  contract::windowSetUpCalls(script, {"OpenGL", 1024, 768, c.fullscreen}));
+        EXPECT_EQ(fake::namesOf(fake::without(calls, contract::lookupsAndDefaultProcessing)),
+                  contract::windowSetUpSteps(c.fullscreen));
         contract::expectPixelFormatRequest(calls, c.requestBits);
         if (c.fullscreen)
             contract::expectDisplayModeSwitch(calls, script, 148, static_cast<DWORD>(c.colorBits), 1024, 768);

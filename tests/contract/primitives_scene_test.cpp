@@ -1,5 +1,7 @@
-// primitives_demo's picture, call for call: the expected frame is built from
-// a table of the shapes, each with its colours and corners as 32-bit floats.
+// primitives_demo's frame, as far as a picture cannot show it: the scene is
+// drawn under the window's context between a clear and the swap, which comes
+// last and goes to the window's device context. The picture tests prove the
+// shapes themselves.
 #include "primitives_app.h"
 #include "recording_platform.h"
 
@@ -11,83 +13,7 @@ namespace {
 using fake::call;
 using fake::Call;
 
-struct Colour {
-    float r, g, b;
-};
-
-struct Corner {
-    bool coloured; // a colour call comes just before this vertex
-    Colour colour;
-    float x, y;
-};
-
-struct Shape {
-    GLenum mode;
-    bool colouredBefore; // one colour call before glBegin
-    Colour colour;
-    std::vector<Corner> corners;
-};
-
-const Colour none = {0, 0, 0};
-const Colour red = {1.0f, 0.0f, 0.0f}, green = {0.0f, 1.0f, 0.0f}, blue = {0.0f, 0.0f, 1.0f},
-             white = {1.0f, 1.0f, 1.0f}, darkGreen = {0.1f, 0.5f, 0.1f}, magenta = {1.0f, 0.0f, 1.0f};
-
-Corner plain(float x, float y) {
-    return {false, none, x, y};
-}
-
-Corner coloured(Colour c, float x, float y) {
-    return {true, c, x, y};
-}
-
-const std::vector<Shape> scene = {
-    {GL_POINTS,
-     false,
-     none,
-     {coloured(red, -0.1f, -0.1f), coloured(green, 0.1f, -0.1f), coloured(blue, 0.1f, 0.1f),
-      coloured(white, -0.1f, 0.1f)}},
-    {GL_LINES,
-     true,
-     darkGreen,
-     {plain(-1.0f, 0.0f), plain(1.0f, 0.0f), plain(0.0f, -1.0f), plain(0.0f, 1.0f)}},
-    {GL_TRIANGLES, true, red, {plain(-0.5f, -0.2f), plain(-0.8f, -0.8f), plain(-0.2f, -0.8f)}},
-    {GL_TRIANGLE_STRIP,
-     true,
-     blue,
-     {plain(0.2f, 0.2f), plain(0.8f, 0.2f), plain(0.2f, 0.8f), plain(0.8f, 0.8f)}},
-    {GL_QUADS,
-     false,
-     none,
-     {coloured(red, -0.8f, 0.2f), coloured(green, -0.2f, 0.2f), coloured(blue, -0.2f, 0.8f),
-      coloured(magenta, -0.8f, 0.8f)}},
-    {GL_POLYGON,
-     true,
-     green,
-     {plain(0.2f, -0.4f), plain(0.3f, -0.8f), plain(0.7f, -0.8f), plain(0.8f, -0.4f), plain(0.5f, -0.2f)}},
-};
-
-Call colourCall(Colour c) {
-    return call("glColor3f", {c.r, c.g, c.b});
-}
-
-std::vector<Call> expectedFrame(HDC hDC) {
-    std::vector<Call> calls = {call("glClear", {GL_COLOR_BUFFER_BIT})};
-    for (const Shape& shape : scene) {
-        if (shape.colouredBefore)
-            calls.push_back(colourCall(shape.colour));
-        calls.push_back(call("glBegin", {shape.mode}));
-        for (const Corner& corner : shape.corners) {
-            if (corner.coloured)
-                calls.push_back(colourCall(corner.colour));
-            calls.push_back(call("glVertex2f", {corner.x, corner.y}));
-        }
-        calls.push_back(call("glEnd"));
-    }
-    calls.push_back(call("SwapBuffers", {hDC}));
-    return calls;
-}
-
-TEST(PrimitivesScene, RenderDrawsTheSixShapesThenPresents) {
+TEST(PrimitivesScene, RenderClearsDrawsUnderTheContextAndPresentsLast) {
     const fake::Script script;
     fake::reset(script);
     PrimitivesApp app;
@@ -96,11 +22,14 @@ TEST(PrimitivesScene, RenderDrawsTheSixShapesThenPresents) {
 
     app.render();
 
-    const std::vector<Call> expected = expectedFrame(script.dc);
-    ASSERT_EQ(fake::countOf(expected, "glColor3f"), 12u);
-    ASSERT_EQ(fake::countOf(expected, "glVertex2f"), 24u);
-    EXPECT_EQ(fake::calls(), expected);
-    for (const Call& made : fake::calls())
+    const std::vector<Call>& calls = fake::calls();
+    ASSERT_GE(calls.size(), 2u);
+    EXPECT_EQ(calls.front(), call("glClear", {GL_COLOR_BUFFER_BIT}));
+    EXPECT_EQ(calls.back(), call("SwapBuffers", {script.dc}));
+    EXPECT_EQ(fake::countOf(calls, "SwapBuffers"), 1u);
+    EXPECT_EQ(fake::countOf(calls, "glBegin"), 6u) << "six primitives";
+    EXPECT_EQ(fake::countOf(calls, "glBegin"), fake::countOf(calls, "glEnd"));
+    for (const Call& made : calls)
         EXPECT_EQ(made.context, script.context) << made << " drawn without the window's context";
 }
 

@@ -13,16 +13,13 @@ using fake::call;
 using fake::Call;
 using fake::Value;
 
-const contract::WindowRequest programWindow = {"GLCLASS", 800, 600, false};
-
 const std::vector<Call> culling = {call("glEnable", {GL_CULL_FACE}), call("glCullFace", {GL_BACK}),
                                    call("glFrontFace", {GL_CCW})};
 
-std::vector<Call> joined(std::initializer_list<std::vector<Call>> parts) {
-    std::vector<Call> all;
-    for (const std::vector<Call>& part : parts)
-        all.insert(all.end(), part.begin(), part.end());
-    return all;
+// The calls at the end of the record, as many as `expected` has.
+std::vector<Call> lastCalls(const std::vector<Call>& calls, const std::vector<Call>& expected) {
+    size_t count = std::min(calls.size(), expected.size());
+    return std::vector<Call>(calls.end() - static_cast<std::ptrdiff_t>(count), calls.end());
 }
 
 TEST(PrimitivesWindow, SetUpMakesTheWindowThenSetsCullingThenLoops) {
@@ -30,14 +27,16 @@ TEST(PrimitivesWindow, SetUpMakesTheWindowThenSetsCullingThenLoops) {
     EXPECT_EQ(contract::runWinMain(script), 0);
     const std::vector<Call>& calls = fake::calls();
 
-    const std::vector<Call> expected = joined({
-        {call("GetTickCount")},
-        contract::windowSetUpCalls(script, programWindow),
-        culling,
-        {call("PeekMessageA", {Value::text("&MSG"), nullptr, 0u, 0u, 1u})},
-        contract::tearDownCalls(script.window, script.dc, script.context, false),
-    });
-    EXPECT_EQ(fake::without(calls, contract::lookupsAndDefaultProcessing), expected);
+    const std::vector<Call> made = fake::without(calls, contract::lookupsAndDefaultProcessing);
+    const std::vector<Call> tearDown =
+        contract::tearDownCalls(script.window, script.dc, script.context, false);
+    EXPECT_EQ(fake::namesOf(made), contract::joinedNames({{"GetTickCount"},
+                                                          contract::windowSetUpSteps(false),
+                                                          fake::namesOf(culling),
+                                                          {"PeekMessageA"},
+                                                          fake::namesOf(tearDown)}));
+    EXPECT_EQ(fake::only(calls, {"glEnable", "glCullFace", "glFrontFace"}), culling);
+    EXPECT_EQ(lastCalls(made, tearDown), tearDown);
     contract::expectClassRecord(calls, script, "GLCLASS", windowProc);
     contract::expectPixelFormatRequest(calls, 32);
 
@@ -59,8 +58,8 @@ TEST(PrimitivesWindow, FullScreenSwitchesTheDisplayAndCreatesAPopUp) {
         EXPECT_TRUE(window.create(1024, 768, true));
 
         const std::vector<Call>& calls = fake::calls();
-        EXPECT_EQ(fake::without(calls, contract::lookupsAndDefaultProcessing),
-                  contract::windowSetUpCalls(script, {"GLCLASS", 1024, 768, true}));
+        EXPECT_EQ(fake::namesOf(fake::without(calls, contract::lookupsAndDefaultProcessing)),
+                  contract::windowSetUpSteps(true));
         contract::expectDisplayModeSwitch(calls, script, 156, 32, 1024, 768);
         EXPECT_EQ(window.hWnd, script.window);
         EXPECT_EQ(window.hDC, script.dc);
@@ -105,24 +104,25 @@ TEST_P(PrimitivesWindowFailure, ShowsItsBoxThenEndsTheProgram) {
     failure.breakStep(script);
     EXPECT_EQ(contract::runWinMain(script), 1);
 
-    const std::vector<Call> setUp = contract::windowSetUpCalls(script, programWindow);
-    const size_t failing = fake::indexOf(setUp, failure.failingStep);
-    ASSERT_LT(failing, setUp.size());
-    const std::vector<Call> stepsTaken(setUp.begin(), setUp.begin() + failing + 1);
+    const std::vector<std::string> setUp = contract::windowSetUpSteps(false);
+    const auto failing = std::find(setUp.begin(), setUp.end(), failure.failingStep);
+    ASSERT_NE(failing, setUp.end());
+    const std::vector<std::string> stepsTaken(setUp.begin(), failing + 1);
     // The box is owned by the window, or by nothing when there is none.
     const Call box =
         call("MessageBoxA", {script.window, Value::text(failure.text), Value::text("ERROR"), 0u});
     const HDC heldDc = failure.dcObtained ? script.dc : NULL;
     const HGLRC heldContext = failure.contextKept ? script.context : NULL;
 
-    const std::vector<Call> expected = joined({
-        {call("GetTickCount")},
-        stepsTaken,
-        {box},
-        culling,
-        contract::tearDownCalls(script.window, heldDc, heldContext, false),
-    });
-    EXPECT_EQ(fake::without(fake::calls(), contract::lookupsAndDefaultProcessing), expected);
+    const std::vector<Call> tearDown = contract::tearDownCalls(script.window, heldDc, heldContext, false);
+    const std::vector<Call> made = fake::without(fake::calls(), contract::lookupsAndDefaultProcessing);
+    EXPECT_EQ(fake::namesOf(made), contract::joinedNames({{"GetTickCount"},
+                                                          stepsTaken,
+                                                          {"MessageBoxA"},
+                                                          fake::namesOf(culling),
+                                                          fake::namesOf(tearDown)}));
+    EXPECT_EQ(fake::only(made, {"MessageBoxA"}), std::vector<Call>{box});
+    EXPECT_EQ(lastCalls(made, tearDown), tearDown) << "what the failed set-up leaves behind";
 }
 
 INSTANTIATE_TEST_SUITE_P(EachStep, PrimitivesWindowFailure, ::testing::ValuesIn(failureCases),

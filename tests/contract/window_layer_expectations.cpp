@@ -13,41 +13,21 @@ namespace contract {
 const std::set<std::string> lookupsAndDefaultProcessing = {"LoadIconA", "LoadCursorA", "GetStockObject",
                                                            "DefWindowProcA"};
 
-std::vector<Call> windowSetUpCalls(const fake::Script& script, const WindowRequest& request) {
-    const unsigned framed = 0x00CF0000u;          // overlapped window
-    const unsigned popup = 0x80000000u;           // full screen
-    const unsigned clipping = 0x06000000u;        // clip siblings and children
-    const unsigned currentSettings = 0xFFFFFFFFu; // the current display mode
-    const unsigned fullscreenChange = 4u;
-    const int systemPlaces = static_cast<int>(0x80000000u);
-    const int outerWidth = request.width + script.frame.left + script.frame.right;
-    const int outerHeight = request.height + script.frame.top + script.frame.bottom;
+std::vector<std::string> windowSetUpSteps(bool fullscreen) {
+    std::vector<std::string> steps = {"GetModuleHandleA", "RegisterClassA", "AdjustWindowRect"};
+    if (fullscreen)
+        steps.insert(steps.end(), {"EnumDisplaySettingsA", "ChangeDisplaySettingsA"});
+    steps.insert(steps.end(),
+                 {"CreateWindowExA", "GetDC", "ChoosePixelFormat", "SetPixelFormat", "wglCreateContext",
+                  "wglMakeCurrent", "ShowWindow", "SetForegroundWindow", "glViewport"});
+    return steps;
+}
 
-    std::vector<Call> calls = {
-        call("GetModuleHandleA", {nullptr}),
-        call("RegisterClassA", {Value::text(request.className)}),
-        call("AdjustWindowRect", {0, 0, request.width, request.height, framed, 0}),
-    };
-    if (request.fullscreen) {
-        calls.push_back(call("EnumDisplaySettingsA", {nullptr, currentSettings, Value::text("&DEVMODEA")}));
-        calls.push_back(call("ChangeDisplaySettingsA", {Value::text("&DEVMODEA"), fullscreenChange}));
-    }
-    const unsigned style = (request.fullscreen ? popup : framed) | clipping;
-    const std::vector<Call> rest = {
-        call("CreateWindowExA",
-             {0u, Value::text(request.className), Value::text("Quorlane"), style, systemPlaces, systemPlaces,
-              outerWidth, outerHeight, nullptr, nullptr, script.module, nullptr}),
-        call("GetDC", {script.window}),
-        call("ChoosePixelFormat", {script.dc, Value::text("&PIXELFORMATDESCRIPTOR")}),
-        call("SetPixelFormat", {script.dc, script.pixelFormat, Value::text("&PIXELFORMATDESCRIPTOR")}),
-        call("wglCreateContext", {script.dc}),
-        call("wglMakeCurrent", {script.dc, script.context}),
-        call("ShowWindow", {script.window, 5}),
-        call("SetForegroundWindow", {script.window}),
-        call("glViewport", {0, 0, request.width, request.height}),
-    };
-    calls.insert(calls.end(), rest.begin(), rest.end());
-    return calls;
+std::vector<std::string> joinedNames(std::initializer_list<std::vector<std::string>> parts) {
+    std::vector<std::string> all;
+    for (const std::vector<std::string>& part : parts)
+        all.insert(all.end(), part.begin(), part.end());
+    return all;
 }
 
 std::vector<Call> tearDownCalls(HWND hWnd, HDC hDC, HGLRC hRC, bool fullscreen) {

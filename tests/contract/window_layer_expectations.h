@@ -1,6 +1,7 @@
 // What the GL window layer is expected to call, shared by the contract tests
-// of both programs. The values are written out as the layer's contract states
-// them; the handles and the frame size are whatever the stand-in answered.
+// of both programs: the order of the set-up's steps, what the tear-down
+// releases, and the records whose values no picture shows (the class, the
+// pixel-format request, the display mode).
 #pragma once
 
 #include "recording_platform.h"
@@ -9,18 +10,15 @@
 
 namespace contract {
 
-struct WindowRequest {
-    const char* className;
-    int width;
-    int height;
-    bool fullscreen;
-};
+// The steps of setting up a window when every one succeeds, in order: the
+// display switched before the window exists, the context current before the
+// viewport. The lookups for the class record (icon, cursor, brush) may come in
+// any order before the class is registered, so they are left out here and
+// checked by expectClassRecord.
+std::vector<std::string> windowSetUpSteps(bool fullscreen);
 
-// The set-up of a window when every step succeeds, in order. The lookups for
-// the class record (icon, cursor, brush) may come in any order before the
-// class is registered, so they are left out here and checked by
-// expectClassRecord.
-std::vector<fake::Call> windowSetUpCalls(const fake::Script& script, const WindowRequest& request);
+// Names joined in order, for comparing with fake::namesOf.
+std::vector<std::string> joinedNames(std::initializer_list<std::vector<std::string>> parts);
 
 // The tear-down: no current context, context deleted, device context
 // released, display mode restored (full screen only), window destroyed.
