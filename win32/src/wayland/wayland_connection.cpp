@@ -166,28 +166,25 @@ void connectionFailed() {
 }
 
 // Flushes, waits up to timeoutMs for the socket, reads what came and
-// dispatches it (and what an earlier read left queued).
+// dispatches it (and what an earlier read left queued). A failed flush still
+// reads: a compositor that refused a request has sent why before it closed.
 void waitAndRead(int timeoutMs) {
     wl_display* d = connection().display;
     while (wl_display_prepare_read(d) != 0)
         if (wl_display_dispatch_pending(d) < 0)
             return connectionFailed();
-    if (wl_display_flush(d) < 0 && errno != EAGAIN) {
-        wl_display_cancel_read(d);
-        return connectionFailed();
-    }
+    bool flushFailed = wl_display_flush(d) < 0 && errno != EAGAIN;
     pollfd fd{wl_display_get_fd(d), POLLIN, 0};
     int ready;
     do
-        ready = poll(&fd, 1, timeoutMs);
+        ready = poll(&fd, 1, flushFailed ? 0 : timeoutMs);
     while (ready < 0 && errno == EINTR && timeoutMs == 0);
-    if (ready > 0) {
-        if (wl_display_read_events(d) < 0)
-            return connectionFailed();
-    } else {
+    bool readFailed = false;
+    if (ready > 0)
+        readFailed = wl_display_read_events(d) < 0;
+    else
         wl_display_cancel_read(d);
-    }
-    if (wl_display_dispatch_pending(d) < 0)
+    if (wl_display_dispatch_pending(d) < 0 || readFailed || flushFailed)
         connectionFailed();
 }
 

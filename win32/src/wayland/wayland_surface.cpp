@@ -96,6 +96,28 @@ void applyViewport(WindowRecord& window, WaylandSurface& s, int& shownWidth, int
     wp_viewport_set_destination(s.viewport, shownWidth, shownHeight);
 }
 
+// A window shown before it has a pixel format shows its class's usual white
+// background until GL draws; the compositor maps no surface without a buffer.
+void showBlank(WaylandSurface& s) {
+    if (s.eglSurface != EGL_NO_SURFACE)
+        return;
+    if (!s.blank || !s.blank->buffer() || cairo_image_surface_get_width(s.blank->cairoSurface()) != s.width ||
+        cairo_image_surface_get_height(s.blank->cairoSurface()) != s.height) {
+        s.blank = std::make_unique<ShmBuffer>(s.width, s.height);
+        if (!s.blank->buffer())
+            return;
+        cairo_t* cr = cairo_create(s.blank->cairoSurface());
+        cairo_set_source_rgb(cr, 1, 1, 1);
+        cairo_paint(cr);
+        cairo_destroy(cr);
+        cairo_surface_flush(s.blank->cairoSurface());
+    }
+    if (!s.blank->buffer())
+        return;
+    wl_surface_attach(s.surface, s.blank->buffer(), 0, 0);
+    wl_surface_damage(s.surface, 0, 0, s.width, s.height);
+}
+
 // Commits the frame for the surface's size; configuration is the configure
 // being answered, or null.
 void commitFrame(WindowRecord& window, WaylandSurface& s, libdecor_configuration* configuration) {
@@ -109,6 +131,7 @@ void commitFrame(WindowRecord& window, WaylandSurface& s, libdecor_configuration
     bool decorated = !(window.style & WS_POPUP);
     if (libdecor_frame_is_visible(s.frame) != decorated)
         libdecor_frame_set_visibility(s.frame, decorated);
+    showBlank(s);
     wl_surface_commit(s.surface);
 }
 
