@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdarg>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -47,6 +48,23 @@ Connection& connection() {
     return state;
 }
 
+// libwayland's own messages (why a connection failed, the text of a protocol
+// error) become part of the one line the layer prints, instead of lines of
+// their own on stderr.
+std::string& lastLibraryMessage() {
+    static std::string message;
+    return message;
+}
+
+void recordLibraryMessage(const char* format, va_list arguments) {
+    char text[300];
+    std::vsnprintf(text, sizeof text, format, arguments);
+    std::string& message = lastLibraryMessage();
+    message = text;
+    while (!message.empty() && (message.back() == '\n' || message.back() == ' ' || message.back() == '.'))
+        message.pop_back();
+}
+
 [[noreturn]] void reportLostCompositor() {
     Connection& c = connection();
     char line[400];
@@ -59,8 +77,8 @@ Connection& connection() {
     if (interface)
         length = std::snprintf(line, sizeof line,
                                "Wayland compositor ended the connection (display \"%s\"): protocol error %u "
-                               "on %s; exiting\n",
-                               c.name.c_str(), code, interface->name);
+                               "on %s (%s); exiting\n",
+                               c.name.c_str(), code, interface->name, lastLibraryMessage().c_str());
     else
         length =
             std::snprintf(line, sizeof line, "Wayland compositor connection lost (display \"%s\"); exiting\n",
@@ -198,9 +216,15 @@ bool openConnection(std::string& failure) {
         return false;
     }
     c.name = name;
-    c.display = wl_display_connect(nullptr);
+    wl_log_set_handler_client(recordLibraryMessage);
+    lastLibraryMessage().clear();
+    // Connecting by name: a WAYLAND_SOCKET inherited from elsewhere is not
+    // the compositor the user named.
+    c.display = wl_display_connect(name);
     if (!c.display) {
-        failure = "cannot connect to Wayland compositor \"" + c.name + "\": " + std::strerror(errno);
+        int error = errno;
+        failure = "cannot connect to Wayland compositor \"" + c.name +
+                  "\": " + (lastLibraryMessage().empty() ? std::strerror(error) : lastLibraryMessage());
         c = Connection{};
         return false;
     }

@@ -8,7 +8,8 @@
 // resizes the client area (WM_SIZE follows, as the core rules); a configure
 // of 0 by 0 leaves the size to the client, which keeps the size the program
 // asked for. Frames are committed only once configured: a SwapBuffers before
-// that draws nothing on the screen.
+// that draws nothing on the screen. A window shown before it has a pixel
+// format shows white (the compositor shows no surface without a buffer).
 //
 // Where Wayland parts from the platform:
 // - Position: a client cannot place its windows; the requested position is
