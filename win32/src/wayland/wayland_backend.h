@@ -91,6 +91,8 @@ struct ScreenSize {
     int height = 0;
 };
 ScreenSize emulatedScreen();
+// Shows the windows for the output's own mode once the emulated one has ended.
+void presentAfterRestore();
 
 // wayland_message_box.cpp
 void showWaylandMessageBox(WindowRecord* owner, const std::string& caption,
