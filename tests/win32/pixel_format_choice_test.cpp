@@ -82,6 +82,7 @@ TEST_P(PixelFormatChoice, PicksTheExpectedFormat) {
 
 const ChoiceCase choiceCases[] = {
     {"ThirtyTwoBitsGetTwentyFour", {rgb565(24), rgb888(24)}, request(32, 24), 2},
+    {"ThirtyTwoBitsPreferEightPerChannel", {format(10, 10, 10, 0, 24), rgb888(24)}, request(32, 24), 2},
     {"SixteenBitServerGivesSixteen", {colourIndex(rgb888(24)), rgb565(24)}, request(32, 24), 2},
     {"NearestColourBelowTheRequest", {rgb888(24), rgb565(24)}, request(16, 24), 2},
     {"NoAlphaWhenNoneAsked", {rgb888(24, 8), rgb888(24)}, request(32, 24), 2},
