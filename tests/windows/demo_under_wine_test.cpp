@@ -140,7 +140,7 @@ TEST_P(DemoUnderWine, ShowsItsWindowAndPictureAndEndsWithCodeZero) {
     }
 
     DemoSession session(program, ServerSetup{}, wineLaunch());
-    WindowId window = session.waitForMainWindow();
+    WindowId window = session.observer.waitForViewableWindow(mainWindowName, wineStartTimeoutMs);
     ASSERT_NE(window, 0u) << "no viewable window \"Quorlane\"; stderr: " << session.process.stderrText();
     WindowGeometry size = session.observer.geometry(window);
     EXPECT_EQ(size.width, 800);
@@ -187,7 +187,7 @@ TEST_P(DemoUnderWineWithoutGlx, ShowsTheReasonInABoxAndEndsWithCodeOneOnceDismis
     ASSERT_TRUE(windowsProgramBuilt(program.path));
     DemoSession session(program, ServerSetup{"1024x768x24", {"-extension", "GLX"}}, wineLaunch());
     XClient& observer = session.observer;
-    WindowId box = observer.waitForViewableWindow(messageBoxName, windowTimeoutMs);
+    WindowId box = observer.waitForViewableWindow(messageBoxName, wineStartTimeoutMs);
     ASSERT_NE(box, 0u) << "no box \"ERROR\"; stderr: " << session.process.stderrText();
 
     EXPECT_TRUE(session.process.running()) << "the box must hold the program until it is dismissed";

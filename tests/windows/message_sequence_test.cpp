@@ -63,7 +63,7 @@ void awaitLine(ChildProcess& process, const std::string& line) {
 RecordedRun recordRun(const DemoProgram& program, const Launch& launch) {
     RecordedRun run;
     DemoSession session(program, ServerSetup{}, launch);
-    WindowId window = session.waitForMainWindow();
+    WindowId window = session.observer.waitForViewableWindow(mainWindowName, wineStartTimeoutMs);
     if (window) {
         awaitLine(session.process, loopStarted);
         session.observer.resize(window, 640, 480);

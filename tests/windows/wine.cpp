@@ -80,7 +80,7 @@ void endWineProcesses() {
 
 std::string whyWineCannotRun() {
     if (access(winePath, X_OK) != 0 || access(wineserverPath, X_OK) != 0)
-        return "wine is not installed (tools/install_dependencies.sh installs it, see "
+        return "wine is not installed ('tools/install_dependencies.sh windows' installs it, see "
                "tools/packages/windows)";
     if (access((prefix + "/system.reg").c_str(), R_OK) != 0)
         return "the Wine prefix " + prefix +

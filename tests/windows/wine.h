@@ -14,9 +14,12 @@
 
 namespace windows_tests {
 
-// Wine ends a program only after its windows are withdrawn, which takes it
-// 2 s without a window manager; on a loaded machine, more.
-constexpr int wineExitTimeoutMs = 20000;
+// The first program of a Wine session starts the server and Wine's services
+// first, and Wine ends a program only after its windows are withdrawn, which
+// takes it 2 s without a window manager: several seconds each, and many
+// more on a loaded machine.
+constexpr int wineStartTimeoutMs = 60000;
+constexpr int wineExitTimeoutMs = 30000;
 
 // The path of a program of the Windows build, NAME.exe.
 std::string windowsProgramPath(const std::string& name);

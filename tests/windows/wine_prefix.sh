@@ -25,7 +25,7 @@ end_processes() {
 case "$action" in
 create)
     if ! command -v wine >/dev/null 2>&1 || ! command -v wineserver >/dev/null 2>&1; then
-        echo "wine is not installed: tools/install_dependencies.sh installs it (tools/packages/windows)"
+        echo "wine is not installed: 'tools/install_dependencies.sh windows' installs it (tools/packages/windows)"
         [ "${CI:-}" = true ] && exit 1
         exit 77
     fi
