@@ -3,7 +3,7 @@
 # build-windows/ and inspects both: PE32 for i386, the GUI subsystem, WinMain
 # as the program's entry, and imports from system DLLs only. Installs the
 # mingw-w64 i686 compiler when it is missing and can be installed; when it
-# cannot be had, says so and skips the step.
+# cannot be had, says so and skips the step, or fails under CI (CI=true).
 set -eu
 cd "$(dirname "$0")/.."
 
@@ -26,7 +26,9 @@ install_cross_compiler() {
 
 if ! command -v "$triplet-g++" >/dev/null 2>&1; then
     if ! install_cross_compiler || ! command -v "$triplet-g++" >/dev/null 2>&1; then
-        echo "SKIPPED: Windows cross build: $triplet-g++ is missing and $package cannot be installed here"
+        echo "Windows cross build: $triplet-g++ is missing and $package cannot be installed here"
+        [ "${CI:-}" = true ] && exit 1
+        echo "SKIPPED: Windows cross build"
         exit 0
     fi
 fi

@@ -1,11 +1,12 @@
 #!/bin/sh
-# Installs what is missing, builds, and runs every test: the Windows cross
-# build and its inspection, the whole suite under AddressSanitizer and
-# UndefinedBehaviorSanitizer (build-asan/), then the whole suite of the
-# normal build, whose summary comes last. Any failure fails the run.
+# Installs what is missing (Wine included), builds, and runs every test: the
+# Windows cross build and its inspection, the whole suite under
+# AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/), then the
+# whole suite of the normal build, whose summary comes last; its "windows"
+# tests run the cross-built programs under Wine. Any failure fails the run.
 set -eu
 cd "$(dirname "$0")/.."
-tools/install_dependencies.sh
+tools/install_dependencies.sh windows
 tools/build.sh
 status=0
 tools/cross_build.sh || status=1

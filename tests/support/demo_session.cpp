@@ -10,11 +10,23 @@ std::unique_ptr<WindowManager> startWindowManager(const XvfbServer& server, bool
     return wanted ? std::make_unique<WindowManager>(server.displayName()) : nullptr;
 }
 
+std::vector<std::string> commandOf(const DemoProgram& program, const Launch& launch) {
+    std::vector<std::string> command = launch.loader;
+    command.push_back(program.path);
+    return command;
+}
+
+std::vector<std::string> environmentOf(const XvfbServer& server, const Launch& launch) {
+    std::vector<std::string> environment = {"DISPLAY=" + server.displayName()};
+    environment.insert(environment.end(), launch.environment.begin(), launch.environment.end());
+    return environment;
+}
+
 } // namespace
 
-DemoSession::DemoSession(const DemoProgram& program, const ServerSetup& setup)
+DemoSession::DemoSession(const DemoProgram& program, const ServerSetup& setup, const Launch& launch)
     : server(setup.screen, setup.arguments), windowManager(startWindowManager(server, setup.windowManager)),
-      observer(server.displayName()), process({program.path}, {"DISPLAY=" + server.displayName()}) {}
+      observer(server.displayName()), process(commandOf(program, launch), environmentOf(server, launch)) {}
 
 WindowId DemoSession::waitForMainWindow() {
     return observer.waitForViewableWindow(mainWindowName, windowTimeoutMs);

@@ -49,9 +49,18 @@ struct ServerSetup {
     bool windowManager = false;
 };
 
+// How the program is started: on its own, or through a loader (such as wine
+// for a Windows executable) whose command goes before the program's path,
+// with NAME=VALUE entries added to its environment.
+struct Launch {
+    std::vector<std::string> loader;
+    std::vector<std::string> environment;
+};
+
 class DemoSession {
   public:
-    explicit DemoSession(const DemoProgram& program, const ServerSetup& setup = {});
+    explicit DemoSession(const DemoProgram& program, const ServerSetup& setup = {},
+                         const Launch& launch = {});
 
     XvfbServer server;
     std::unique_ptr<WindowManager> windowManager; // null without one
