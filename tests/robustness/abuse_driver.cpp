@@ -424,6 +424,7 @@ LRESULT AbuseDriver::onMessage(HWND window, UINT message, WPARAM wParam, LPARAM 
     // their messages: re-entrant use of the layer in the middle of its work.
     if (mischief && depth == 0 && random.percent(8)) {
         ++depth;
+        ++nestedSteps;
         runOneStep();
         --depth;
     }

@@ -143,6 +143,7 @@ class AbuseDriver {
     std::vector<Creation*> creations; // innermost last
     ExpectedDelivery expectedDelivery;
     int depth = 0;        // calls made from inside the window procedure
+    long nestedSteps = 0; // steps the window procedure has made so far
     bool mischief = true; // whether the window procedure makes calls of its own
 
     WindowState* windowOf(std::uintptr_t handle);

@@ -234,7 +234,10 @@ void createWindow(AbuseDriver& d) {
     d.expect(window == creation.seen, call + ": returned another handle than WM_NCCREATE carried");
     d.expect(alive && IsWindow(window), call + ": returned a window that is not alive");
     if (WindowState* state = d.windowOf(reinterpret_cast<std::uintptr_t>(window))) {
-        state->shown = (style & WS_VISIBLE) != 0;
+        // WS_VISIBLE shows the window last; without it, the window is hidden
+        // unless its own procedure showed it during creation.
+        if (style & WS_VISIBLE)
+            state->shown = true;
         state->tooLargeToDraw = width != CW_USEDEFAULT && (width > drawableLimit || height > drawableLimit);
         if (!creation.caption)
             state->caption.clear();
@@ -277,6 +280,7 @@ void showWindow(AbuseDriver& d) {
     WindowState* state = d.windowOf(argument.value);
     bool known = state && state->shownKnown;
     bool wasShown = state && state->shown;
+    long nestedBefore = d.nestedSteps;
     d.clearLastError();
     BOOL result = ShowWindow(asWindow(argument.value), command);
     if (!state) {
@@ -286,9 +290,11 @@ void showWindow(AbuseDriver& d) {
     if (known)
         d.expect((result != FALSE) == wasShown, call + ": the result does not tell the previous visibility");
     // The window procedure may have ended the window meanwhile.
+    // So may a call it made after the window became visible (inside the first
+    // WM_SIZE): then the outcome is left open.
     if (WindowState* after = d.windowOf(argument.value)) {
         after->shown = command != SW_HIDE;
-        after->shownKnown = documentedCommand;
+        after->shownKnown = documentedCommand && d.nestedSteps == nestedBefore;
     }
 }
 

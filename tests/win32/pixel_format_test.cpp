@@ -70,6 +70,7 @@ TEST_F(PixelFormats, IsSetOnceAndKeptAgainstAnother) {
 // window a new X window, which other clients must see as the same window.
 TEST_F(PixelFormats, SettingOneKeepsTheWindowAsOtherClientsSeeIt) {
     ShowWindow(window, SW_SHOW);
+    messageLog().clear(); // the first WM_SIZE comes with the first show
     ::Window before = xWindowOf(window);
     PIXELFORMATDESCRIPTOR request = programsPixelFormatRequest();
 

@@ -11,12 +11,25 @@ namespace {
 
 using WindowCreation = LayerTest;
 
-TEST_F(WindowCreation, SendsNcCreateCreateThenSizeWithTheClientSize) {
+// As on the platform: an overlapped window hears its first size when it is
+// first shown, a pop-up right after WM_CREATE.
+TEST_F(WindowCreation, SendsNcCreateCreateAndTheClientSizeWhenFirstShown) {
     HWND window = framedWindow("creation messages");
     ASSERT_NE(window, nullptr);
 
-    EXPECT_TRUE(sequenceIs(deliveredTo(window), {sent(WM_NCCREATE), sent(WM_CREATE),
-                                                 sent(WM_SIZE, SIZE_RESTORED, MAKELPARAM(800, 600))}));
+    EXPECT_TRUE(sequenceIs(deliveredTo(window), {sent(WM_NCCREATE), sent(WM_CREATE)}));
+    messageLog().clear();
+    ShowWindow(window, SW_SHOW);
+    ShowWindow(window, SW_HIDE);
+    ShowWindow(window, SW_SHOW);
+    EXPECT_TRUE(sequenceIs(deliveredTo(window),
+                           {sent(WM_SHOWWINDOW, TRUE), sent(WM_SIZE, SIZE_RESTORED, MAKELPARAM(800, 600)),
+                            sent(WM_SHOWWINDOW, FALSE), sent(WM_SHOWWINDOW, TRUE)}));
+
+    HWND popup = keep(createRecordingWindow("pop-up", WS_POPUP, 0, 0, 320, 200));
+    ASSERT_NE(popup, nullptr);
+    EXPECT_TRUE(sequenceIs(deliveredTo(popup), {sent(WM_NCCREATE), sent(WM_CREATE),
+                                                sent(WM_SIZE, SIZE_RESTORED, MAKELPARAM(320, 200))}));
     RECT client{};
     ASSERT_TRUE(GetClientRect(window, &client));
     EXPECT_EQ(client.right - client.left, 800);
@@ -134,7 +147,8 @@ TEST_F(WindowCreation, FramedWindowIsTheClientAreaHiddenUntilShown) {
     EXPECT_FALSE(ShowWindow(window, SW_SHOW)) << "reported as visible before";
     EXPECT_TRUE(ShowWindow(window, SW_SHOW)) << "not reported as visible";
 
-    EXPECT_TRUE(sequenceIs(deliveredTo(window), {sent(WM_SHOWWINDOW, TRUE)}));
+    EXPECT_TRUE(sequenceIs(deliveredTo(window),
+                           {sent(WM_SHOWWINDOW, TRUE), sent(WM_SIZE, SIZE_RESTORED, MAKELPARAM(800, 600))}));
     std::optional<ServerGeometry> after = observer.geometry(xWindowOf(window));
     ASSERT_TRUE(after);
     EXPECT_EQ(after->mapState, IsViewable);

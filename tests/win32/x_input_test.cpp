@@ -178,3 +178,26 @@ TEST_F(SizeChange, FollowsMinimisingAndRestoringByTheWindowManager) {
 
 } // namespace
 } // namespace layer_test
+
+namespace layer_test {
+namespace {
+
+// As on the platform, what a procedure posts while it handles a key comes
+// before the input that was already waiting: the release of the same key.
+TEST_F(FocusedWindow, MessagesPostedWhileHandlingAKeyComeBeforeWaitingInput) {
+    react([](HWND hWnd, UINT message, WPARAM wParam, LPARAM) -> std::optional<LRESULT> {
+        if (message == WM_KEYDOWN && wParam == VK_ESCAPE)
+            PostMessageA(hWnd, WM_USER + 1, 0, 0);
+        return std::nullopt;
+    });
+    observer.key(XK_Escape, true);
+    observer.key(XK_Escape, false);
+    layerRoundTrip(); // both the press and the release are queued before the first is handled
+
+    EXPECT_TRUE(pumpUntil([&] { return wasDelivered(window, posted(WM_KEYUP, VK_ESCAPE)); }));
+    EXPECT_TRUE(sequenceIs(deliveredTo(window), {posted(WM_KEYDOWN, VK_ESCAPE), posted(WM_CHAR, 0x1B),
+                                                 posted(WM_USER + 1), posted(WM_KEYUP, VK_ESCAPE)}));
+}
+
+} // namespace
+} // namespace layer_test

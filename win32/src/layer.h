@@ -10,6 +10,8 @@ namespace win32 {
 constexpr LPARAM altHeldBit = 1 << 29;
 LRESULT sendMessage(WindowRecord& window, UINT message, WPARAM wParam, LPARAM lParam);
 void postMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// Keyboard input waits behind every posted message.
+void postInput(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 void dropQueuedMessagesFor(HWND window);
 
 // window classes

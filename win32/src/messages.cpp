@@ -6,9 +6,10 @@
 // wait. PeekMessageA never waits: it has the display backend read what the
 // display has already sent, which delivers the sent messages among it (see
 // window_events.cpp) and queues the input, and then removes at most one
-// message: posted and input messages first in first out, WM_QUIT only once
-// none is left. Painting, mouse input and focus messages are left out: the
-// programs redraw continuously and use neither.
+// message: posted messages first, then input, each first in first out, and
+// WM_QUIT only once neither is left. So a message a procedure posts while
+// handling a key comes before the input that was already waiting. Painting, mouse input and focus messages
+// are left out: the programs redraw continuously and use neither.
 #include "layer.h"
 
 #include <deque>
@@ -18,6 +19,7 @@ namespace {
 
 struct MessageQueue {
     std::deque<MSG> posted;
+    std::deque<MSG> input;
     bool quitPosted = false;
     int quitCode = 0;
     bool keyState[256] = {}; // keys as the messages removed so far leave them
@@ -62,20 +64,48 @@ LRESULT sendMessage(WindowRecord& window, UINT message, WPARAM wParam, LPARAM lP
                      : DefWindowProcA(window.handle, message, wParam, lParam);
 }
 
+namespace {
+
+void queueMessage(std::deque<MSG>& queue, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    MSG queued{};
+    queued.hwnd = window;
+    queued.message = message;
+    queued.wParam = wParam;
+    queued.lParam = lParam;
+    queued.time = GetTickCount();
+    queue.push_back(queued);
+}
+
+// Takes out the first message of the queue that matches, if any.
+bool takeFirst(MessageQueue& queue, std::deque<MSG>& messages, MSG& taken, HWND window, UINT first, UINT last,
+               UINT remove) {
+    for (auto it = messages.begin(); it != messages.end(); ++it) {
+        if (!matches(*it, window, first, last))
+            continue;
+        taken = *it;
+        if (remove & PM_REMOVE) {
+            followKeyState(queue, *it);
+            messages.erase(it);
+        }
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
 void postMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    MSG posted{};
-    posted.hwnd = window;
-    posted.message = message;
-    posted.wParam = wParam;
-    posted.lParam = lParam;
-    posted.time = GetTickCount();
-    threadQueue().posted.push_back(posted);
+    queueMessage(threadQueue().posted, window, message, wParam, lParam);
+}
+
+void postInput(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    queueMessage(threadQueue().input, window, message, wParam, lParam);
 }
 
 void dropQueuedMessagesFor(HWND window) {
-    std::deque<MSG>& posted = threadQueue().posted;
-    for (auto it = posted.begin(); it != posted.end();)
-        it = it->hwnd == window ? posted.erase(it) : it + 1;
+    for (std::deque<MSG>* messages : {&threadQueue().posted, &threadQueue().input})
+        for (auto it = messages->begin(); it != messages->end();)
+            it = it->hwnd == window ? messages->erase(it) : it + 1;
 }
 
 } // namespace win32
@@ -93,16 +123,9 @@ BOOL WINAPI PeekMessageA(MSG* lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFil
     if (DisplayBackend* backend = openedDisplayBackend())
         backend->pollEvents();
     MessageQueue& queue = threadQueue();
-    for (auto it = queue.posted.begin(); it != queue.posted.end(); ++it) {
-        if (!matches(*it, hWnd, wMsgFilterMin, wMsgFilterMax))
-            continue;
-        *lpMsg = *it;
-        if (wRemoveMsg & PM_REMOVE) {
-            followKeyState(queue, *it);
-            queue.posted.erase(it);
-        }
+    if (takeFirst(queue, queue.posted, *lpMsg, hWnd, wMsgFilterMin, wMsgFilterMax, wRemoveMsg) ||
+        takeFirst(queue, queue.input, *lpMsg, hWnd, wMsgFilterMin, wMsgFilterMax, wRemoveMsg))
         return TRUE;
-    }
     // WM_QUIT is retrieved whatever message range the caller filters on.
     if (queue.quitPosted) {
         *lpMsg = MSG{};
@@ -124,11 +147,11 @@ BOOL WINAPI TranslateMessage(const MSG* lpMsg) {
         characterFromVirtualKey(static_cast<UINT>(lpMsg->wParam & 0xFF), queue.keyState[VK_SHIFT]);
     if (character == 0)
         return FALSE;
-    // The character follows its key at once, ahead of later input.
+    // Posted, so the character comes ahead of the input still waiting.
     MSG translated = *lpMsg;
     translated.message = lpMsg->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR;
     translated.wParam = character;
-    queue.posted.push_front(translated);
+    queue.posted.push_back(translated);
     return TRUE;
 }
 

@@ -27,8 +27,9 @@ struct WindowRecord {
     int x = 0, y = 0;          // requested position
     bool placedByUser = false; // false: the window manager places it
     int clientWidth = 0, clientHeight = 0;
-    int pixelFormat = 0; // 0 until SetPixelFormat
-    bool shown = false;  // ShowWindow made it visible
+    int pixelFormat = 0;      // 0 until SetPixelFormat
+    bool shown = false;       // ShowWindow made it visible
+    bool sizePending = false; // its first WM_SIZE waits for the first ShowWindow
     bool minimized = false;
     bool destroying = false;
     std::unique_ptr<Surface> surface; // the display backend's part

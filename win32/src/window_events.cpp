@@ -31,8 +31,9 @@ void reportClientSize(WindowRecord& window, int width, int height) {
         return;
     window.clientWidth = width;
     window.clientHeight = height;
-    // A minimised window hears of its new size when it is restored.
-    if (!window.minimized)
+    // A minimised window hears of its new size when it is restored, a window
+    // never shown when it is first shown.
+    if (!window.minimized && !window.sizePending)
         sendSize(window, SIZE_RESTORED, width, height);
 }
 
@@ -70,7 +71,7 @@ void reportKey(WindowRecord& window, const KeyChange& key) {
         lParam |= transitionBit;
     bool system = alt || virtualKey == VK_F10;
     UINT message = key.pressed ? (system ? WM_SYSKEYDOWN : WM_KEYDOWN) : (system ? WM_SYSKEYUP : WM_KEYUP);
-    postMessage(window.handle, message, virtualKey, lParam);
+    postInput(window.handle, message, virtualKey, lParam);
 }
 
 void reportSurfaceDestroyed(WindowRecord& window) {

@@ -8,8 +8,10 @@
 // are given. CW_USEDEFAULT places a pop-up at the screen's top-left and leaves
 // a framed window to the window manager.
 //
-// Creation sends WM_NCCREATE, WM_CREATE and WM_SIZE, and the handle is valid
-// inside the first of them; destruction sends WM_DESTROY and WM_NCDESTROY.
+// Creation sends WM_NCCREATE and WM_CREATE, and the handle is valid inside
+// the first of them. As on the platform, a pop-up hears its first WM_SIZE
+// right after WM_CREATE, and an overlapped window when it is first shown,
+// after WM_SHOWWINDOW. Destruction sends WM_DESTROY and WM_NCDESTROY.
 // Child windows and menus are left out.
 #include "frame_metrics.h"
 #include "layer.h"
@@ -62,8 +64,13 @@ WindowRecord* addWindow(DisplayBackend& backend, std::unique_ptr<WindowRecord> r
     return &window;
 }
 
-// WM_NCCREATE, WM_CREATE and the first WM_SIZE; false when the window
-// procedure refused the window or destroyed it meanwhile.
+void sendFirstSize(WindowRecord& window) {
+    window.sizePending = false;
+    sendMessage(window, WM_SIZE, SIZE_RESTORED, MAKELPARAM(window.clientWidth, window.clientHeight));
+}
+
+// WM_NCCREATE, WM_CREATE and, for a pop-up, the first WM_SIZE; false when the
+// window procedure refused the window or destroyed it meanwhile.
 bool sendCreationMessages(WindowRecord& window, CREATESTRUCTA& create) {
     HWND hWnd = window.handle;
     LPARAM createParam = reinterpret_cast<LPARAM>(&create);
@@ -79,7 +86,11 @@ bool sendCreationMessages(WindowRecord& window, CREATESTRUCTA& create) {
     }
     if (!IsWindow(hWnd))
         return false;
-    sendMessage(window, WM_SIZE, SIZE_RESTORED, MAKELPARAM(window.clientWidth, window.clientHeight));
+    if (!(window.style & WS_POPUP)) {
+        window.sizePending = true;
+        return true;
+    }
+    sendFirstSize(window);
     return IsWindow(hWnd);
 }
 
@@ -180,6 +191,8 @@ BOOL WINAPI ShowWindow(HWND hWnd, int nCmdShow) {
                 return wasVisible;
             window->shown = true;
             backend.showSurface(*window);
+            if (window->sizePending)
+                sendFirstSize(*window);
         }
         return wasVisible;
     }
