@@ -1,5 +1,7 @@
 #include "recording_window.h"
 
+#include "pixel_format_request.h"
+
 #include "x11_backend.h"
 
 #include <chrono>
@@ -254,6 +256,17 @@ HWND LayerTest::keep(HWND window) {
 
 HWND LayerTest::framedWindow(const char* caption, int clientWidth, int clientHeight) {
     return keep(createFramedWindow(caption, clientWidth, clientHeight));
+}
+
+LayerTest::GlWindow LayerTest::glWindow(const char* caption) {
+    GlWindow made;
+    made.window = framedWindow(caption);
+    made.deviceContext = made.window ? GetDC(made.window) : nullptr;
+    PIXELFORMATDESCRIPTOR request = programsPixelFormatRequest();
+    if (made.deviceContext &&
+        SetPixelFormat(made.deviceContext, ChoosePixelFormat(made.deviceContext, &request), &request))
+        made.context = wglCreateContext(made.deviceContext);
+    return made;
 }
 
 void LayerTest::showAndFocus(HWND window) {

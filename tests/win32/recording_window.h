@@ -86,6 +86,14 @@ class LayerTest : public ::testing::Test {
     // Windows made through these are destroyed after the test if still alive.
     HWND framedWindow(const char* caption, int clientWidth = 800, int clientHeight = 600);
     HWND keep(HWND window);
+    // A framed window with the programs' pixel format set and a rendering
+    // context of that format; the handles are null from the step that failed.
+    struct GlWindow {
+        HWND window = nullptr;
+        HDC deviceContext = nullptr;
+        HGLRC context = nullptr;
+    };
+    GlWindow glWindow(const char* caption);
     // Shows the window and gives it the keyboard focus from the observer.
     void showAndFocus(HWND window);
 

@@ -138,13 +138,11 @@ class DeadHandles : public LayerTest {
 
 TEST_F(DeadHandles, AreRefusedWithoutAnyXRequest) {
     // A window whose handles all work: it shows, draws and presents.
-    HWND window = framedWindow("soon destroyed");
-    ASSERT_NE(window, nullptr);
-    HDC deviceContext = GetDC(window);
-    PIXELFORMATDESCRIPTOR request = programsPixelFormatRequest();
-    ASSERT_TRUE(SetPixelFormat(deviceContext, ChoosePixelFormat(deviceContext, &request), &request));
-    HGLRC context = wglCreateContext(deviceContext);
-    ASSERT_NE(context, nullptr);
+    GlWindow gl = glWindow("soon destroyed");
+    ASSERT_NE(gl.context, nullptr);
+    HWND window = gl.window;
+    HDC deviceContext = gl.deviceContext;
+    HGLRC context = gl.context;
     ShowWindow(window, SW_SHOW);
     ASSERT_TRUE(wglMakeCurrent(deviceContext, context));
     glClear(GL_COLOR_BUFFER_BIT);

@@ -1,6 +1,5 @@
 // X errors are the layer's business: requests about an X window that another
 // client destroyed fail, the calls report it, and nothing reaches stderr.
-#include "pixel_format_request.h"
 #include "recording_window.h"
 
 namespace layer_test {
@@ -9,13 +8,11 @@ namespace {
 using ForeignDestruction = LayerTest;
 
 TEST_F(ForeignDestruction, FailsCallsQuietlyAndEndsTheWindow) {
-    HWND window = framedWindow("destroyed by another client");
-    ASSERT_NE(window, nullptr);
-    HDC deviceContext = GetDC(window);
-    PIXELFORMATDESCRIPTOR request = programsPixelFormatRequest();
-    ASSERT_TRUE(SetPixelFormat(deviceContext, ChoosePixelFormat(deviceContext, &request), &request));
-    HGLRC context = wglCreateContext(deviceContext);
-    ASSERT_NE(context, nullptr);
+    GlWindow gl = glWindow("destroyed by another client");
+    ASSERT_NE(gl.context, nullptr);
+    HWND window = gl.window;
+    HDC deviceContext = gl.deviceContext;
+    HGLRC context = gl.context;
     ShowWindow(window, SW_SHOW);
     messageLog().clear();
     testing::internal::CaptureStderr();
