@@ -76,13 +76,17 @@ WindowRecord* findWindowOfXWindow(::Window xWindow) {
 
 // Creates the X window of a record for the given visual; on success the
 // record's surface holds it and the previous X window (if any) is the caller's.
+//
+// The server's answer is not waited for, which would cost a round trip: it
+// refuses a window with a visual and colormap of its own list only when out of
+// memory, and then the first call that draws to the window (wglMakeCurrent,
+// whose error trap sees the missing drawable) fails instead of SetPixelFormat.
 bool createXWindow(WindowRecord& window, Visual* visual, int depth, VisualID visualId) {
     Display* d = display();
     int screen = DefaultScreen(d);
     ::Window root = RootWindow(d, screen);
     bool defaultVisual = visual == DefaultVisual(d, screen);
 
-    ErrorTrap trap;
     Colormap colormap =
         defaultVisual ? DefaultColormap(d, screen) : XCreateColormap(d, root, visual, AllocNone);
     XSetWindowAttributes attributes{};
@@ -94,11 +98,7 @@ bool createXWindow(WindowRecord& window, Visual* visual, int depth, VisualID vis
         XCreateWindow(d, root, window.x, window.y, static_cast<unsigned>(std::max(1, window.clientWidth)),
                       static_cast<unsigned>(std::max(1, window.clientHeight)), 0, depth, InputOutput, visual,
                       CWColormap | CWBorderPixel | CWBackPixmap | CWEventMask, &attributes);
-    if (trap.finish() != 0 || !xWindow) {
-        // The id is there even if the server refused the window; a window it
-        // did make (the error was the colormap's) would otherwise stay behind.
-        if (xWindow)
-            XDestroyWindow(d, xWindow);
+    if (!xWindow) {
         if (!defaultVisual)
             XFreeColormap(d, colormap);
         return false;
