@@ -22,7 +22,7 @@ struct X11Surface : Surface {
     Colormap colormap = 0; // 0 when the window uses the default colormap
     VisualID visual = 0;
     bool viewable = false; // the server reported it mapped
-    bool lost = false;     // another client destroyed it; none is made again
+    bool lost = false;     // destroyed, here or by another client; none is made again
 };
 
 X11Surface& x11Surface(WindowRecord& window);

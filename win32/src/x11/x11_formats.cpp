@@ -5,8 +5,9 @@
 //
 // The attributes of all configurations come in one GLX GetFBConfigs request
 // (xcb-glx on the layer's connection): asking the client library for them
-// one at a time costs a search of its whole list per attribute. The library's own configurations, which
-// contexts are made from, are matched to the reply by GLX_FBCONFIG_ID, and the visuals' masks come from one
+// one at a time costs a search of its whole list per attribute. The
+// library's own configurations, which contexts are made from, are matched to
+// the reply by GLX_FBCONFIG_ID, and the visuals' masks come from one
 // XGetVisualInfo.
 #include "x11_backend.h"
 
