@@ -11,7 +11,7 @@ cd "$(dirname "$0")/.."
 
 packages="cmake make g++ pkg-config clang-format
 libgl1-mesa-dev libglu1-mesa-dev libgl1-mesa-dri mesa-utils
-libx11-dev libxrandr-dev libxtst-dev libxdamage-dev libxkbcommon-dev
+libx11-dev libxrandr-dev libxtst-dev libxdamage-dev libxkbcommon-dev libxcb-glx0-dev libx11-xcb-dev
 libwayland-dev wayland-protocols libegl-dev libdecor-0-dev libdecor-0-plugin-1-cairo libcairo2-dev libpango1.0-dev fonts-dejavu-core weston
 googletest libgtest-dev libgmock-dev libbenchmark-dev
 xvfb xauth x11-apps x11-utils xdotool imagemagick openbox

@@ -104,7 +104,7 @@ void measureStartup(const Workspace& workspace, const Scene& scene, int rounds, 
     runForFrames(workspace, scene.reference, "startup", environment);
     runForFrames(workspace, scene.demo, "startup", environment);
     std::ofstream log(workspace.file("startup." + scene.name + ".csv"));
-    log << "round,program,startup_ms,round_trips\n";
+    log << "round,program,startup_ms,round_trips,create_windows\n";
     for (int round = 0; round < rounds; ++round) {
         // The two programs take turns at going first.
         RunResult reference, demo;
@@ -120,13 +120,18 @@ void measureStartup(const Workspace& workspace, const Scene& scene, int rounds, 
             continue;
         double referenceMs = static_cast<double>(reference.value("startup_ns")) / 1e6;
         double demoMs = static_cast<double>(demo.value("startup_ns")) / 1e6;
-        log << round << ",reference," << referenceMs << "," << reference.value("setup_round_trips") << "\n"
-            << round << ",demo," << demoMs << "," << demo.value("setup_round_trips") << "\n";
+        log << round << ",reference," << referenceMs << "," << reference.value("setup_round_trips") << ","
+            << reference.value("setup_create_windows") << "\n"
+            << round << ",demo," << demoMs << "," << demo.value("setup_round_trips") << ","
+            << demo.value("setup_create_windows") << "\n";
         results.referenceStartupMs.push_back(referenceMs);
         results.demoStartupMs.push_back(demoMs);
         results.startupRatios.push_back(demoMs / referenceMs);
         results.referenceRoundTrips.push_back(static_cast<double>(reference.value("setup_round_trips")));
         results.demoRoundTrips.push_back(static_cast<double>(demo.value("setup_round_trips")));
+        results.referenceCreateWindows.push_back(
+            static_cast<double>(reference.value("setup_create_windows")));
+        results.demoCreateWindows.push_back(static_cast<double>(demo.value("setup_create_windows")));
     }
 }
 

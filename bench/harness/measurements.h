@@ -31,6 +31,7 @@ struct SceneResults {
     // Start-up: exec to the return of the first SwapBuffers.
     std::vector<double> demoStartupMs, referenceStartupMs, startupRatios;
     std::vector<double> demoRoundTrips, referenceRoundTrips;
+    std::vector<double> demoCreateWindows, referenceCreateWindows; // X CreateWindow requests
 
     // Frame rate, rounds of reference, demo, reference again.
     std::vector<double> demoFps, referenceFps, fpsRatios, referenceAaRatios;

@@ -119,23 +119,33 @@ void sceneRows(Table& table, const std::string& name, const SceneResults& scene)
         table.row("Start-up, exec to the return of the first SwapBuffers, ms (median of " +
                       std::to_string(startup.count) + " pairs)",
                   program, format("%.1f", median(scene.demoStartupMs)),
-                  format("%.1f", median(scene.referenceStartupMs)), ratioCell(startup), "≤ 1.15",
-                  verdictOnMedian(startup, 1.15, false));
+                  format("%.1f", median(scene.referenceStartupMs)), ratioCell(startup), "≤ 1.05",
+                  verdictOnMedian(startup, 1.05, false));
         Summary demoTrips = summarize(scene.demoRoundTrips);
         Summary referenceTrips = summarize(scene.referenceRoundTrips);
         table.row("Round trips to the X server before the first frame (median, min–max)", program,
                   rangeCell(demoTrips), rangeCell(referenceTrips),
-                  format("%+.0f", demoTrips.median - referenceTrips.median), "-", "-");
+                  format("%+.0f", demoTrips.median - referenceTrips.median), "≤ +2",
+                  verdict(demoTrips.median <= referenceTrips.median + 2));
+        // The demos have one GL window: one CreateWindow request in every run.
+        Summary demoWindows = summarize(scene.demoCreateWindows);
+        Summary referenceWindows = summarize(scene.referenceCreateWindows);
+        table.row("X `CreateWindow` requests before the first frame (median, min–max)", program,
+                  rangeCell(demoWindows), rangeCell(referenceWindows),
+                  format("%+.0f", demoWindows.median - referenceWindows.median), "1 (one GL window)",
+                  verdict(demoWindows.min == 1 && demoWindows.max == 1));
     }
-    if (scene.instructionsMeasured)
+    if (scene.instructionsMeasured) {
+        double ratio = scene.demoStartupInstructions / scene.referenceStartupInstructions;
         table.row("Start-up work: instructions from exec to the return of the first SwapBuffers (callgrind, "
                   "shaders compiled on both sides)",
                   program, format("%.0f", scene.demoStartupInstructions),
                   format("%.0f", scene.referenceStartupInstructions),
-                  format("%.4f", scene.demoStartupInstructions / scene.referenceStartupInstructions) + " (" +
+                  format("%.4f", ratio) + " (" +
                       format("%+.0f", scene.demoStartupInstructions - scene.referenceStartupInstructions) +
                       ")",
-                  "-", "-");
+                  "≤ 1.02", verdict(ratio <= 1.02));
+    }
 
     if (scene.allocationsMeasured) {
         table.row("Heap allocations per frame (frames " + std::to_string(allocationsFromFrame) + "–" +

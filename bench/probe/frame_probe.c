@@ -1,6 +1,7 @@
 // Preloaded into a program under measurement (LD_PRELOAD): counts the frames
-// it presents by wrapping glXSwapBuffers, and the waits on the X server it
-// makes before its first frame, and ends it when the run is over. The program
+// it presents by wrapping glXSwapBuffers, and the waits on the X server and
+// the X windows it makes before its first frame, and ends it when the run is
+// over. The program
 // itself is not changed and knows nothing of this.
 //
 // Driven by the environment the bench harness sets (nothing here is read by
@@ -43,6 +44,11 @@ typedef int (*PollFunction)(struct pollfd*, nfds_t, int);
 typedef void* (*WaitForReplyFunction)(xcb_connection_t*, unsigned int, xcb_generic_error_t**);
 typedef void* (*WaitForReply64Function)(xcb_connection_t*, uint64_t, xcb_generic_error_t**);
 typedef xcb_generic_error_t* (*RequestCheckFunction)(xcb_connection_t*, xcb_void_cookie_t);
+typedef Window (*CreateWindowFunction)(Display*, Window, int, int, unsigned, unsigned, unsigned, int,
+                                       unsigned, Visual*, unsigned long, XSetWindowAttributes*);
+typedef Window (*CreateSimpleWindowFunction)(Display*, Window, int, int, unsigned, unsigned, unsigned,
+                                             unsigned long, unsigned long);
+
 typedef void (*AllocCountsFunction)(struct AllocCounts*);
 
 static struct {
@@ -65,6 +71,8 @@ static struct {
     // requests whose answer was waited for.
     _Atomic long roundTrips;
     _Atomic long repliesAwaited;
+    // CreateWindow requests sent before the first frame returned.
+    _Atomic long windowsCreated;
 
     struct AllocCounts allocsAtFrom;
     struct AllocCounts allocsAtTo;
@@ -125,6 +133,7 @@ static void finishRun(void) {
         appendLine(text, sizeof text, "startup_ns", probe.firstFrameNs - probe.execNs);
     appendLine(text, sizeof text, "setup_round_trips", probe.roundTrips);
     appendLine(text, sizeof text, "setup_replies_awaited", probe.repliesAwaited);
+    appendLine(text, sizeof text, "setup_create_windows", probe.windowsCreated);
     appendLine(text, sizeof text, "fbconfig_id", probe.fbConfigId);
     appendLine(text, sizeof text, "visual_id", probe.visualId);
     if (probe.windowOpen) {
@@ -304,3 +313,45 @@ xcb_generic_error_t* xcb_request_check(xcb_connection_t* connection, xcb_void_co
     endReplyWait();
     return error;
 }
+
+// CreateWindow requests, through either library a program may make them with.
+Window XCreateWindow(Display* display, Window parent, int x, int y, unsigned width, unsigned height,
+                     unsigned border, int depth, unsigned windowClass, Visual* visual, unsigned long mask,
+                     XSetWindowAttributes* attributes) {
+    static CreateWindowFunction real;
+    if (!real)
+        real = (CreateWindowFunction)dlsym(RTLD_NEXT, "XCreateWindow");
+    if (counting())
+        ++probe.windowsCreated;
+    return real(display, parent, x, y, width, height, border, depth, windowClass, visual, mask, attributes);
+}
+
+Window XCreateSimpleWindow(Display* display, Window parent, int x, int y, unsigned width, unsigned height,
+                           unsigned border, unsigned long borderPixel, unsigned long background) {
+    static CreateSimpleWindowFunction real;
+    if (!real)
+        real = (CreateSimpleWindowFunction)dlsym(RTLD_NEXT, "XCreateSimpleWindow");
+    if (counting())
+        ++probe.windowsCreated;
+    return real(display, parent, x, y, width, height, border, borderPixel, background);
+}
+
+#define XCB_CREATE_WINDOW_WRAPPER(name, Values)                                                              \
+    xcb_void_cookie_t name(xcb_connection_t* connection, uint8_t depth, xcb_window_t window,                 \
+                           xcb_window_t parent, int16_t x, int16_t y, uint16_t width, uint16_t height,       \
+                           uint16_t border, uint16_t windowClass, xcb_visualid_t visual, uint32_t mask,      \
+                           Values values) {                                                                  \
+        static xcb_void_cookie_t (*real)(xcb_connection_t*, uint8_t, xcb_window_t, xcb_window_t, int16_t,    \
+                                         int16_t, uint16_t, uint16_t, uint16_t, uint16_t, xcb_visualid_t,    \
+                                         uint32_t, Values);                                                  \
+        if (!real)                                                                                           \
+            *(void**)&real = dlsym(RTLD_NEXT, #name);                                                        \
+        if (counting())                                                                                      \
+            ++probe.windowsCreated;                                                                          \
+        return real(connection, depth, window, parent, x, y, width, height, border, windowClass, visual,     \
+                    mask, values);                                                                           \
+    }
+XCB_CREATE_WINDOW_WRAPPER(xcb_create_window, const void*)
+XCB_CREATE_WINDOW_WRAPPER(xcb_create_window_checked, const void*)
+XCB_CREATE_WINDOW_WRAPPER(xcb_create_window_aux, const xcb_create_window_value_list_t*)
+XCB_CREATE_WINDOW_WRAPPER(xcb_create_window_aux_checked, const xcb_create_window_value_list_t*)

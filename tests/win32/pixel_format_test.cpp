@@ -3,6 +3,7 @@
 #include "pixel_format_request.h"
 #include "recording_window.h"
 
+#include <GL/glx.h>
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -99,6 +100,51 @@ TEST_F(PixelFormats, SettingOneKeepsTheWindowAsOtherClientsSeeIt) {
     observer.requestClose(after);
     EXPECT_TRUE(pumpUntil([&] { return wasDelivered(window, sent(WM_CLOSE)); }))
         << "the new X window's close request did not arrive";
+}
+
+using OneXWindow = LayerTest;
+
+// X fixes a window's visual when it is made: the programs' steps (window,
+// format, context, show, focus, first frame) make one X window, of the visual
+// of the configuration the context draws with.
+TEST_F(OneXWindow, IsMadeForAWindowThroughTheProgramsSteps) {
+    Display* other = observer.display();
+    ::Window root = DefaultRootWindow(other);
+    XSelectInput(other, root, SubstructureNotifyMask);
+    XSync(other, False);
+
+    GlReadyWindow gl;
+    ASSERT_NO_FATAL_FAILURE(makeGlReady(gl, "one X window"));
+    HWND window = gl.window;
+    HDC deviceContext = gl.deviceContext;
+    HGLRC context = gl.context;
+    ASSERT_TRUE(wglMakeCurrent(deviceContext, context));
+    SetForegroundWindow(window);
+    EXPECT_TRUE(SwapBuffers(deviceContext));
+    int configId = 0;
+    glXQueryContext(glXGetCurrentDisplay(), glXGetCurrentContext(), GLX_FBCONFIG_ID, &configId);
+    layerRoundTrip();
+    XSync(other, False);
+
+    std::vector<::Window> made;
+    XEvent event;
+    while (XCheckTypedWindowEvent(other, root, CreateNotify, &event))
+        made.push_back(event.xcreatewindow.window);
+    XSelectInput(other, root, NoEventMask);
+    ASSERT_EQ(made.size(), 1u) << "X windows made for one window";
+    EXPECT_EQ(made[0], xWindowOf(window));
+    int count = 0;
+    int wanted[] = {GLX_FBCONFIG_ID, configId, None};
+    GLXFBConfig* configs = glXChooseFBConfig(other, DefaultScreen(other), wanted, &count);
+    ASSERT_TRUE(configs && count == 1) << "configuration 0x" << std::hex << configId;
+    int visualId = 0;
+    glXGetFBConfigAttrib(other, configs[0], GLX_VISUAL_ID, &visualId);
+    XFree(configs);
+    XWindowAttributes attributes{};
+    ASSERT_TRUE(XGetWindowAttributes(other, made[0], &attributes));
+    EXPECT_EQ(XVisualIDFromVisual(attributes.visual), static_cast<VisualID>(visualId));
+    EXPECT_TRUE(wglMakeCurrent(nullptr, nullptr));
+    EXPECT_TRUE(wglDeleteContext(context));
 }
 
 TEST_F(PixelFormats, OutOfRangeIndicesAreRefused) {

@@ -14,24 +14,29 @@
 namespace win32 {
 
 // The X11 part of a window: the X window that carries the GL drawable, so its
-// size is the client area.
+// size is the client area. X fixes a window's visual when the window is made,
+// so the X window is made only once its visual is known: at SetPixelFormat, or
+// with the default visual at the first call that needs it before then.
 struct X11Surface : Surface {
-    ::Window xWindow = 0;
+    ::Window xWindow = 0;  // 0 until made
     Colormap colormap = 0; // 0 when the window uses the default colormap
     VisualID visual = 0;
     bool viewable = false; // the server reported it mapped
+    bool lost = false;     // destroyed, here or by another client; none is made again
 };
 
 X11Surface& x11Surface(WindowRecord& window);
-// The window's X window, or 0.
-::Window xWindowOf(const WindowRecord& window);
+// The window's X window, made now with the default visual if it has none yet;
+// 0 when it cannot be made or another client destroyed it.
+::Window xWindowOf(WindowRecord& window);
 WindowRecord* findWindowOfXWindow(::Window xWindow);
 
 // x11_surface.cpp
 bool createXWindow(WindowRecord& window, Visual* visual, int depth, VisualID visualId);
 void destroyXWindow(const X11Surface& surface);
 void awaitMapped(WindowRecord& window);
-// Gives the still-hidden window an X window of the visual a pixel format needs.
+// Gives the window an X window of the visual a pixel format needs: its first,
+// or a new one in place of one made with the default visual.
 bool useVisual(WindowRecord& window, const XVisualInfo& visual);
 
 // x11_window_properties.cpp: what a window manager reads of a top-level

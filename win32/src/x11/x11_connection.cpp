@@ -1,6 +1,6 @@
 // The one X connection: opened on first use from DISPLAY, its atoms interned
-// in one round trip, one error handler for the whole process, and the loss of
-// the server.
+// and the GLX extension's number asked for while another answer is awaited,
+// one error handler for the whole process, and the loss of the server.
 //
 // X errors are recorded and never printed; callers whose result depends on a
 // request bracket it with an ErrorTrap. When the connection is lost, Xlib calls
@@ -10,14 +10,17 @@
 // the loss instead of killing the process by a signal.
 #include "x11_connection.h"
 
+#include <X11/Xlib-xcb.h>
 #include <X11/XKBlib.h>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <poll.h>
 #include <sys/mman.h>
 #include <unistd.h>
+#include <xcb/glx.h>
 
 namespace win32 {
 namespace {
@@ -67,27 +70,41 @@ void onIoErrorExit(Display* display, void*) {
     reportLostServer(display);
 }
 
-void internAtoms(Display* display, Atoms& atoms) {
-    const char* names[] = {"WM_PROTOCOLS",
-                           "WM_DELETE_WINDOW",
-                           "WM_STATE",
-                           "WM_CHANGE_STATE",
-                           "_NET_WM_NAME",
-                           "_NET_WM_PID",
-                           "_NET_WM_WINDOW_TYPE",
-                           "_NET_WM_WINDOW_TYPE_DIALOG",
-                           "_NET_ACTIVE_WINDOW",
-                           "_MOTIF_WM_HINTS",
-                           "UTF8_STRING"};
+struct AtomRequests {
+    static constexpr const char* names[] = {"WM_PROTOCOLS",
+                                            "WM_DELETE_WINDOW",
+                                            "WM_STATE",
+                                            "WM_CHANGE_STATE",
+                                            "_NET_WM_NAME",
+                                            "_NET_WM_PID",
+                                            "_NET_WM_WINDOW_TYPE",
+                                            "_NET_WM_WINDOW_TYPE_DIALOG",
+                                            "_NET_ACTIVE_WINDOW",
+                                            "_MOTIF_WM_HINTS",
+                                            "UTF8_STRING"};
+    static constexpr int count = sizeof names / sizeof names[0];
+    xcb_intern_atom_cookie_t cookies[count];
+};
+
+// Sends the requests for the atoms; their answers are read by internedAtoms.
+void askForAtoms(xcb_connection_t* connection, AtomRequests& requests) {
+    for (int i = 0; i < AtomRequests::count; ++i)
+        requests.cookies[i] =
+            xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(AtomRequests::names[i])),
+                            AtomRequests::names[i]);
+}
+
+void internedAtoms(xcb_connection_t* connection, AtomRequests& requests, Atoms& atoms) {
     Atom* slots[] = {
         &atoms.wmProtocols,     &atoms.wmDeleteWindow, &atoms.wmState,         &atoms.wmChangeState,
         &atoms.netWmName,       &atoms.netWmPid,       &atoms.netWmWindowType, &atoms.netWmWindowTypeDialog,
         &atoms.netActiveWindow, &atoms.motifWmHints,   &atoms.utf8String};
-    constexpr int count = sizeof names / sizeof names[0];
-    Atom values[count];
-    XInternAtoms(display, const_cast<char**>(names), count, False, values);
-    for (int i = 0; i < count; ++i)
-        *slots[i] = values[i];
+    static_assert(sizeof slots / sizeof slots[0] == AtomRequests::count);
+    for (int i = 0; i < AtomRequests::count; ++i) {
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, requests.cookies[i], nullptr);
+        *slots[i] = reply ? reply->atom : None;
+        std::free(reply);
+    }
 }
 
 // Xlib writes a server's reason for refusing a connection (no authorization,
@@ -144,9 +161,16 @@ void open(Connection& c) {
         return;
     }
     XSetIOErrorExitHandler(c.display, onIoErrorExit, nullptr);
-    internAtoms(c.display, c.atoms);
+    // The atoms and the GLX extension's number are asked for first: their
+    // answers arrive during the wait for the auto-repeat setting's, costing
+    // no round trip of their own.
+    xcb_connection_t* connection = XGetXCBConnection(c.display);
+    xcb_prefetch_extension_data(connection, &xcb_glx_id);
+    AtomRequests atomRequests;
+    askForAtoms(connection, atomRequests);
     // A held key then reports repeated presses and one release, as Win32 does.
     XkbSetDetectableAutoRepeat(c.display, True, nullptr);
+    internedAtoms(connection, atomRequests, c.atoms);
 }
 
 } // namespace

@@ -20,13 +20,13 @@ std::unique_ptr<NativeContext> X11Backend::createContext(int format) {
     GLXFBConfig config = frameBufferConfig(format);
     if (!config)
         return nullptr;
-    ErrorTrap trap;
+    // The client library reports its own failures; the server's answer to
+    // the request for its part of the context is not waited for (a round
+    // trip). A direct context never uses that part, and an indirect one binds
+    // it in wglMakeCurrent, whose error trap then sees a refusal.
     GLXContext glx = glXCreateNewContext(display(), config, GLX_RGBA_TYPE, nullptr, True);
-    if (trap.finish() != 0 || !glx) {
-        if (glx)
-            glXDestroyContext(display(), glx);
+    if (!glx)
         return nullptr;
-    }
     return std::make_unique<GlxContext>(glx);
 }
 

@@ -69,8 +69,9 @@ void translateXEvent(const XEvent& event) {
         reportKey(*window, keyChange(event.xkey, event.type == KeyPress));
         return;
     case DestroyNotify:
-        if (event.xdestroywindow.window == xWindowOf(*window)) {
+        if (event.xdestroywindow.window == x11Surface(*window).xWindow) {
             x11Surface(*window).xWindow = 0;
+            x11Surface(*window).lost = true;
             reportSurfaceDestroyed(*window);
         }
         return;

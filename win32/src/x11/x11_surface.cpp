@@ -1,8 +1,10 @@
-// Windows on X11: each window's X window, made hidden at creation with the
-// client size, given the visual of its pixel format at SetPixelFormat (X
-// fixes a window's visual when it is created, the platform only then), mapped
-// with a bounded wait, iconified through the window manager, and focused only
-// when viewable. WS_POPUP windows ask the window manager for no decorations.
+// Windows on X11: each window's X window, made hidden with the client size
+// once its visual is known (X fixes a window's visual when it is made, the
+// platform only at SetPixelFormat): at SetPixelFormat, or with the default
+// visual at the first call that needs it before then, which a format set
+// later replaces. Mapped with a bounded wait, iconified through the window
+// manager, and focused only when viewable. WS_POPUP windows ask the window
+// manager for no decorations.
 //
 // Window position: honoured for pop-ups and for windows given one; a framed
 // window with CW_USEDEFAULT is placed by the window manager.
@@ -52,24 +54,39 @@ X11Surface& x11Surface(WindowRecord& window) {
     return static_cast<X11Surface&>(*window.surface);
 }
 
-::Window xWindowOf(const WindowRecord& window) {
-    return window.surface ? static_cast<const X11Surface&>(*window.surface).xWindow : 0;
+::Window xWindowOf(WindowRecord& window) {
+    if (!window.surface)
+        return 0;
+    X11Surface& surface = x11Surface(window);
+    if (!surface.xWindow && !surface.lost) {
+        Display* d = display();
+        int screen = DefaultScreen(d);
+        Visual* visual = DefaultVisual(d, screen);
+        createXWindow(window, visual, DefaultDepth(d, screen), XVisualIDFromVisual(visual));
+    }
+    return surface.xWindow;
 }
 
 WindowRecord* findWindowOfXWindow(::Window xWindow) {
+    if (!xWindow)
+        return nullptr;
     return findWindowBySurface(
         [xWindow](Surface& surface) { return static_cast<X11Surface&>(surface).xWindow == xWindow; });
 }
 
 // Creates the X window of a record for the given visual; on success the
 // record's surface holds it and the previous X window (if any) is the caller's.
+//
+// The server's answer is not waited for, which would cost a round trip: it
+// refuses a window with a visual and colormap of its own list only when out of
+// memory, and then the first call that draws to the window (wglMakeCurrent,
+// whose error trap sees the missing drawable) fails instead of SetPixelFormat.
 bool createXWindow(WindowRecord& window, Visual* visual, int depth, VisualID visualId) {
     Display* d = display();
     int screen = DefaultScreen(d);
     ::Window root = RootWindow(d, screen);
     bool defaultVisual = visual == DefaultVisual(d, screen);
 
-    ErrorTrap trap;
     Colormap colormap =
         defaultVisual ? DefaultColormap(d, screen) : XCreateColormap(d, root, visual, AllocNone);
     XSetWindowAttributes attributes{};
@@ -81,11 +98,7 @@ bool createXWindow(WindowRecord& window, Visual* visual, int depth, VisualID vis
         XCreateWindow(d, root, window.x, window.y, static_cast<unsigned>(std::max(1, window.clientWidth)),
                       static_cast<unsigned>(std::max(1, window.clientHeight)), 0, depth, InputOutput, visual,
                       CWColormap | CWBorderPixel | CWBackPixmap | CWEventMask, &attributes);
-    if (trap.finish() != 0 || !xWindow) {
-        // The id is there even if the server refused the window; a window it
-        // did make (the error was the colormap's) would otherwise stay behind.
-        if (xWindow)
-            XDestroyWindow(d, xWindow);
+    if (!xWindow) {
         if (!defaultVisual)
             XFreeColormap(d, colormap);
         return false;
@@ -131,6 +144,10 @@ void awaitMapped(WindowRecord& window) {
 
 bool useVisual(WindowRecord& window, const XVisualInfo& visual) {
     X11Surface& surface = x11Surface(window);
+    if (surface.lost)
+        return false;
+    if (!surface.xWindow)
+        return createXWindow(window, visual.visual, visual.depth, visual.visualid);
     if (surface.visual == visual.visualid)
         return true;
     X11Surface previous = surface;
@@ -145,45 +162,62 @@ bool useVisual(WindowRecord& window, const XVisualInfo& visual) {
     return true;
 }
 
+// No X request: the X window waits for its visual (see xWindowOf and useVisual).
 bool X11Backend::createSurface(WindowRecord& window) {
-    Display* d = display();
     window.surface = std::make_unique<X11Surface>();
-    int screen = DefaultScreen(d);
-    Visual* visual = DefaultVisual(d, screen);
-    if (createXWindow(window, visual, DefaultDepth(d, screen), XVisualIDFromVisual(visual)))
-        return true;
-    window.surface.reset();
-    return false;
+    return true;
 }
 
 void X11Backend::destroySurface(WindowRecord& window) {
     if (!window.surface)
         return;
-    destroyXWindow(x11Surface(window));
-    x11Surface(window).xWindow = 0;
-    x11Surface(window).colormap = 0;
+    X11Surface& surface = x11Surface(window);
+    if (!surface.xWindow && !surface.colormap)
+        return; // never made, or already gone
+    destroyXWindow(surface);
+    surface.xWindow = 0;
+    surface.colormap = 0;
+    surface.lost = true;
     if (Display* d = openedDisplay())
         XSync(d, False);
 }
 
 void X11Backend::showSurface(WindowRecord& window) {
-    XMapWindow(display(), x11Surface(window).xWindow);
+    ::Window xWindow = xWindowOf(window);
+    if (!xWindow)
+        return;
+    XMapWindow(display(), xWindow);
     awaitMapped(window);
 }
 
 void X11Backend::hideSurface(WindowRecord& window) {
+    ::Window xWindow = x11Surface(window).xWindow;
+    if (!xWindow)
+        return; // never shown
     Display* d = display();
-    XUnmapWindow(d, x11Surface(window).xWindow);
+    XUnmapWindow(d, xWindow);
     XFlush(d);
 }
 
 void X11Backend::minimizeSurface(WindowRecord& window) {
+    ::Window xWindow = xWindowOf(window);
+    if (!xWindow)
+        return;
+    // The ICCCM request XIconifyWindow sends, with the atom already interned.
     Display* d = display();
-    XIconifyWindow(d, x11Surface(window).xWindow, DefaultScreen(d));
+    XEvent change{};
+    change.xclient.type = ClientMessage;
+    change.xclient.window = xWindow;
+    change.xclient.message_type = atoms().wmChangeState;
+    change.xclient.format = 32;
+    change.xclient.data.l[0] = IconicState;
+    XSendEvent(d, DefaultRootWindow(d), False, SubstructureRedirectMask | SubstructureNotifyMask, &change);
     XFlush(d);
 }
 
 bool X11Backend::activateSurface(WindowRecord& window) {
+    if (!xWindowOf(window))
+        return false;
     Display* d = display();
     X11Surface& surface = x11Surface(window);
     XRaiseWindow(d, surface.xWindow);

@@ -23,8 +23,11 @@ void setTopLevelProperties(Display* display, ::Window window, const std::string&
     XChangeProperty(display, window, a.netWmPid, XA_CARDINAL, 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(&pid), 1);
 
+    // What XSetWMProtocols writes, with the atom already interned: it would
+    // ask the server for WM_PROTOCOLS again.
     Atom protocols[] = {a.wmDeleteWindow};
-    XSetWMProtocols(display, window, protocols, 1);
+    XChangeProperty(display, window, a.wmProtocols, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(protocols), 1);
 
     XWMHints hints{};
     hints.flags = InputHint | StateHint;
