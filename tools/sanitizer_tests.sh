@@ -3,8 +3,9 @@
 # build-asan/ (the "asan" CMake preset, a Debug build) and runs the ctest suite
 # there. A sanitizer finding ends the program that has it and fails its test;
 # LeakSanitizer checks every test program, and the demos the tests start, at
-# their exit. The valgrind tests are left out: valgrind cannot run programs
-# built with AddressSanitizer.
+# their exit. The valgrind tests are left out, since valgrind cannot run
+# programs built with AddressSanitizer, and so are the installation checks,
+# which the normal build runs.
 set -eu
 cd "$(dirname "$0")/.."
 
@@ -18,4 +19,4 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
 echo "Sanitizer run: the ctest suite of build-asan/"
 cd build-asan
-ctest --output-on-failure --timeout 300 -j 2 -LE valgrind
+ctest --output-on-failure --timeout 300 -j 2 -LE "valgrind|install"
