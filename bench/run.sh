@@ -15,7 +15,7 @@ cmake --build build-bench -j "$(nproc)" --target bench_harness >/dev/null
 work="$PWD/build-bench/bench-work"
 mkdir -p "$work"
 . tools/private_xvfb.sh
-start_private_xvfb 800x600x24 "$work/xvfb.log" -noreset
+start_private_xvfb 800x600x24 "$work/xvfb.log"
 trap 'kill "$xvfb_pid" 2>/dev/null || true' EXIT INT TERM
 # Mesa keeps its compiled shaders here rather than in the user's cache: every
 # run of the bench starts from an empty cache, which its first runs (the

@@ -13,19 +13,22 @@ program=$1
 screenshot=$2
 
 . "$(dirname "$0")/private_xvfb.sh"
-start_private_xvfb 1024x768x24 /dev/null
+server_log=$(mktemp)
 demo_pid=""
-trap 'if [ -n "$demo_pid" ]; then kill "$demo_pid" 2>/dev/null || true; fi; kill "$xvfb_pid" 2>/dev/null || true' EXIT
+trap 'if [ -n "$demo_pid" ]; then kill "$demo_pid" 2>/dev/null || true; fi; kill "${xvfb_pid:-}" 2>/dev/null || true; rm -f "$server_log"' EXIT
+start_private_xvfb 1024x768x24 "$server_log"
 
 "$program" &
 demo_pid=$!
 window=""
 for _ in $(seq 100); do
     window=$(xdotool search --onlyvisible --name '^Quorlane$' 2>/dev/null | head -n1) && [ -n "$window" ] && break
+    kill -0 "$demo_pid" 2>/dev/null || break
     sleep 0.1
 done
 if [ -z "$window" ]; then
-    echo "$program showed no window within 10 s" >&2
+    echo "$program showed no window on $DISPLAY (10 s at most); the server says:" >&2
+    cat "$server_log" >&2
     exit 1
 fi
 sleep 1
