@@ -7,30 +7,16 @@
 set -eu
 cd "$(dirname "$0")/.."
 
-tools/install_dependencies.sh
-if ! command -v valgrind >/dev/null 2>&1; then
-    if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi
-    $sudo apt-get update -q
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends valgrind
-fi
+tools/install_dependencies.sh build run headless bench
 
-cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DQUORLANE_BUILD_TESTS=OFF -DQUORLANE_BUILD_BENCH=ON >/dev/null
+cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DQUORLANE_BUILD_BENCH=ON >/dev/null
 cmake --build build-bench -j "$(nproc)" --target bench_harness >/dev/null
 
 work="$PWD/build-bench/bench-work"
 mkdir -p "$work"
-displayfd="$work/displayfd"
-: >"$displayfd"
-Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp -noreset 3>"$displayfd" 2>"$work/xvfb.log" &
-server=$!
-trap 'kill "$server" 2>/dev/null || true' EXIT INT TERM
-for _ in $(seq 100); do [ -s "$displayfd" ] && break; sleep 0.1; done
-if ! [ -s "$displayfd" ]; then
-    echo "Xvfb did not start (see $work/xvfb.log)" >&2
-    exit 1
-fi
-DISPLAY=":$(head -n1 "$displayfd")"
-export DISPLAY
+. tools/private_xvfb.sh
+start_private_xvfb 800x600x24 "$work/xvfb.log"
+trap 'kill "$xvfb_pid" 2>/dev/null || true' EXIT INT TERM
 # Mesa keeps its compiled shaders here rather than in the user's cache: every
 # run of the bench starts from an empty cache, which its first runs (the
 # picture checks) fill before anything is measured.

@@ -2,33 +2,22 @@
 # Cross-builds primitives_demo.exe and cubes_demo.exe for 32-bit Windows in
 # build-windows/ and inspects both: PE32 for i386, the GUI subsystem, WinMain
 # as the program's entry, and imports from system DLLs only. Installs the
-# mingw-w64 i686 compiler when it is missing and can be installed; when it
-# cannot be had, says so and skips the step, or fails under CI (CI=true).
+# mingw-w64 i686 compiler (the cross role) when it is missing. When it cannot
+# be had, the step fails under CI (CI=true); elsewhere it says so and skips.
 set -eu
 cd "$(dirname "$0")/.."
 
 triplet=i686-w64-mingw32
-package=g++-mingw-w64-i686
-
-install_cross_compiler() {
-    command -v apt-get >/dev/null 2>&1 || return 1
-    if [ "$(id -u)" -eq 0 ]; then
-        sudo=""
-    elif command -v sudo >/dev/null 2>&1 && sudo -n true 2>/dev/null; then
-        sudo="sudo -n"
-    else
-        return 1
-    fi
-    echo "Installing: $package"
-    $sudo apt-get update -q || return 1
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "$package" || return 1
-}
 
 if ! command -v "$triplet-g++" >/dev/null 2>&1; then
-    if ! install_cross_compiler || ! command -v "$triplet-g++" >/dev/null 2>&1; then
-        echo "Windows cross build: $triplet-g++ is missing and $package cannot be installed here"
-        [ "${CI:-}" = true ] && exit 1
-        echo "SKIPPED: Windows cross build"
+    tools/install_dependencies.sh cross || true
+    if ! command -v "$triplet-g++" >/dev/null 2>&1; then
+        reason="$triplet-g++ is missing and cannot be installed here (tools/packages/cross)"
+        if [ "${CI:-}" = true ]; then
+            echo "FAIL: Windows cross build: $reason"
+            exit 1
+        fi
+        echo "SKIPPED: Windows cross build: $reason"
         exit 0
     fi
 fi

@@ -1,41 +1,45 @@
 #!/bin/sh
-# Installs what a fresh Debian 12 machine lacks to build, run and test the
-# demos:
-#   tools/install_dependencies.sh [windows]
-# "windows" adds the packages listed in tools/packages/windows (one a line,
-# "#" comments) for running the Windows builds under Wine, as the tests do. A
-# name ending in ":i386" makes the i386 architecture be added first. Packages
-# already present are left alone; nothing runs when none is missing.
+# Installs the Debian packages that the given roles need and the machine lacks:
+#   tools/install_dependencies.sh ROLE...
+# Each role's packages are listed in tools/packages/ROLE, one a line ("#"
+# starts a comment). A package named NAME:i386 needs the i386 architecture,
+# which is added first when dpkg does not have it yet. Nothing runs, and no
+# privileges are asked for, when no package is missing; otherwise apt-get
+# updates its lists and installs the missing ones, through sudo unless root.
 set -eu
-cd "$(dirname "$0")/.."
+lists="$(cd "$(dirname "$0")" && pwd)/packages"
 
-packages="cmake make g++ pkg-config clang-format
-libgl1-mesa-dev libglu1-mesa-dev libgl1-mesa-dri mesa-utils
-libx11-dev libxrandr-dev libxtst-dev libxdamage-dev libxkbcommon-dev libxcb-glx0-dev libx11-xcb-dev
-libwayland-dev wayland-protocols libegl-dev libdecor-0-dev libdecor-0-plugin-1-cairo libcairo2-dev libpango1.0-dev fonts-dejavu-core weston
-googletest libgtest-dev libgmock-dev libbenchmark-dev
-xvfb xauth x11-apps x11-utils xdotool imagemagick openbox
-xserver-xorg-core xserver-xorg-video-dummy valgrind"
+if [ $# -eq 0 ]; then
+    echo "usage: $0 ROLE... (roles: $(ls "$lists" | paste -sd ' '))" >&2
+    exit 2
+fi
+
+wanted=""
 for role in "$@"; do
-    packages="$packages $(sed 's/#.*//' "tools/packages/$role")"
+    if [ ! -f "$lists/$role" ]; then
+        echo "$0: no role '$role' (roles: $(ls "$lists" | paste -sd ' '))" >&2
+        exit 2
+    fi
+    wanted="$wanted $(sed 's/#.*//' "$lists/$role")"
 done
 
 missing=""
-for package in $packages; do
+for package in $(echo "$wanted" | tr -s ' \t\n' '\n' | sort -u); do
     if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
         missing="$missing $package"
     fi
 done
+[ -n "$missing" ] || exit 0
 
-if [ -n "$missing" ]; then
-    echo "Installing:$missing"
-    if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi
-    case "$missing" in
-    *:i386*)
-        dpkg --print-foreign-architectures | grep -qx i386 || $sudo dpkg --add-architecture i386
-        ;;
-    esac
-    $sudo apt-get update -q
-    # shellcheck disable=SC2086
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends $missing
-fi
+echo "Installing:$missing"
+if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi
+case "$missing " in
+*:i386\ *)
+    if [ "$(dpkg --print-architecture)" != i386 ] && ! dpkg --print-foreign-architectures | grep -qx i386; then
+        $sudo dpkg --add-architecture i386
+    fi
+    ;;
+esac
+$sudo apt-get update -q
+# shellcheck disable=SC2086
+$sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends $missing

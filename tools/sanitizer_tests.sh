@@ -3,9 +3,10 @@
 # build-asan/ (the "asan" CMake preset, a Debug build) and runs the ctest suite
 # there. A sanitizer finding ends the program that has it and fails its test;
 # LeakSanitizer checks every test program, and the demos the tests start, at
-# their exit. The valgrind tests are left out: valgrind cannot run programs
-# built with AddressSanitizer. So are the windows tests: they run the Windows
-# build under Wine, which no sanitizer build changes.
+# their exit. The valgrind tests are left out, since valgrind cannot run
+# programs built with AddressSanitizer, and so are the installation checks,
+# which the normal build runs, and the windows tests, which run the Windows
+# build under Wine and which no sanitizer build changes.
 set -eu
 cd "$(dirname "$0")/.."
 
@@ -19,4 +20,4 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
 echo "Sanitizer run: the ctest suite of build-asan/"
 cd build-asan
-ctest --output-on-failure --timeout 300 -j 2 -LE "valgrind|windows"
+ctest --output-on-failure --timeout 300 -j 2 -LE "valgrind|install|windows"

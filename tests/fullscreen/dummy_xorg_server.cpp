@@ -31,7 +31,7 @@ DummyXorgServer::DummyXorgServer(const std::string& configPath) {
         unavailableReason_ = "Xorg with the dummy driver needs root here, and the tests do not run as root";
     else if (access(xorgPath, X_OK) != 0 || access(dummyDriverPath, R_OK) != 0)
         unavailableReason_ = "Xorg or its dummy video driver is not installed (xserver-xorg-core, "
-                             "xserver-xorg-video-dummy; tools/install_dependencies.sh installs them)";
+                             "xserver-xorg-video-dummy; tools/install_dependencies.sh test installs them)";
     else
         start(configPath);
 }

@@ -77,8 +77,13 @@ class DummyDisplay : public ::testing::Environment {
 class FullScreen : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (!server()->available())
+        // Under CI every test must run: there, a missing server is a failure.
+        if (!server()->available()) {
+            const char* ci = std::getenv("CI");
+            if (ci && std::strcmp(ci, "true") == 0)
+                FAIL() << "no X server that can switch modes under CI: " << server()->unavailableReason();
             GTEST_SKIP() << "no X server that can switch modes here: " << server()->unavailableReason();
+        }
         observer_ = std::make_unique<DisplayObserver>(server()->displayName());
         original_ = observer_->primaryMode();
         ASSERT_EQ(original_.width, originalWidth);

@@ -80,7 +80,8 @@ class DemoUnderMemcheck : public ::testing::TestWithParam<DemoRun> {};
 
 TEST_P(DemoUnderMemcheck, DrawsAHundredFramesAndEndsWithoutErrorsOrLeaksOfItsOwn) {
     const DemoRun& run = GetParam();
-    ASSERT_NE(std::string(VALGRIND_PATH), "") << "valgrind is not installed (tools/install_dependencies.sh)";
+    ASSERT_NE(std::string(VALGRIND_PATH), "")
+        << "valgrind is not installed (tools/install_dependencies.sh test)";
     testing_support::XvfbServer server("1280x1024x24");
     testing_support::XClient observer(server.displayName());
     std::string countPath = temporaryPath("/tmp/quorlane-frames-XXXXXX");
