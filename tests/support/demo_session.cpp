@@ -14,7 +14,8 @@ std::unique_ptr<WindowManager> startWindowManager(const XvfbServer& server, bool
 
 DemoSession::DemoSession(const DemoProgram& program, const ServerSetup& setup)
     : server(setup.screen, setup.arguments), windowManager(startWindowManager(server, setup.windowManager)),
-      observer(server.displayName()), process({program.path}, {"DISPLAY=" + server.displayName()}) {}
+      observer(server.displayName()),
+      process({program.path}, {"DISPLAY=" + server.displayName(), "WAYLAND_DISPLAY="}) {}
 
 WindowId DemoSession::waitForMainWindow() {
     return observer.waitForViewableWindow(mainWindowName, windowTimeoutMs);

@@ -1,0 +1,54 @@
+// One demo program started as a client of a private headless Weston, and
+// what the compositor shows of it. The program is killed by its pid at the
+// end if it still runs.
+#pragma once
+
+#include "demo_session.h"
+#include "headless_weston.h"
+
+#include <functional>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace wayland_testing {
+
+class DemoOnWeston {
+  public:
+    // extraEnvironment: NAME=VALUE entries on top of the compositor's client environment.
+    DemoOnWeston(HeadlessWeston& weston, const testing_support::DemoProgram& program,
+                 const std::vector<std::string>& extraEnvironment = {});
+
+    HeadlessWeston& weston;
+    testing_support::ChildProcess process;
+
+    // The program's toplevel titled title once it shows a buffer; none if
+    // the program ended or the bound ran out first.
+    std::optional<SceneView> waitForWindow(const std::string& title = testing_support::mainWindowName);
+    // The pixels of the toplevel's surface on a screenshot.
+    testing_support::RgbImage capture(const SceneView& window);
+    // Takes screenshots of the window (wherever it is and whatever its size
+    // then) until `wanted` holds or the bound runs out; the last one either way.
+    testing_support::RgbImage
+    waitForPicture(const std::function<bool(const testing_support::RgbImage&)>& wanted);
+    // Waits until the window's client area is no longer 800 by 600; its view then.
+    std::optional<SceneView> waitForResize();
+};
+
+// How a test asks a window to go: a key (Escape, or Return in a box), or the
+// compositor's close request. Both programs, both ways.
+enum class Dismissal { Key, CloseRequest };
+struct DismissalCase {
+    const testing_support::DemoProgram* program;
+    Dismissal dismissal;
+};
+extern const DismissalCase bothProgramsBothWays[4];
+std::string dismissalName(const DismissalCase& c);
+// Asks the toplevel titled title to go; the module's answer.
+std::string dismiss(HeadlessWeston& weston, Dismissal dismissal, const std::string& title, int keyCode);
+void PrintTo(const DismissalCase& c, std::ostream* out);
+
+std::vector<std::string> joined(std::vector<std::string> first, const std::vector<std::string>& second);
+
+} // namespace wayland_testing
