@@ -1,5 +1,7 @@
 // The choice of the display backend: made once, at the first call that needs
-// the display, and kept for the life of the process.
+// the display, and kept for the life of the process. Wayland when
+// WAYLAND_DISPLAY names a compositor that accepts the connection, otherwise
+// X11 through DISPLAY; when neither can be used the reason names both.
 #include "display_backend.h"
 #include "display_systems.h"
 
@@ -23,7 +25,12 @@ DisplayBackend* displayBackend() {
     Choice& c = choice();
     if (!c.made) {
         c.made = true;
-        c.backend = openX11Backend(c.failure);
+        std::string waylandFailure, x11Failure;
+        c.backend = openWaylandBackend(waylandFailure);
+        if (!c.backend)
+            c.backend = openX11Backend(x11Failure);
+        if (!c.backend)
+            c.failure = "Wayland: " + waylandFailure + "; X11: " + x11Failure;
     }
     return c.backend.get();
 }

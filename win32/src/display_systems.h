@@ -10,5 +10,6 @@
 namespace win32 {
 
 std::unique_ptr<DisplayBackend> openX11Backend(std::string& failure);
+std::unique_ptr<DisplayBackend> openWaylandBackend(std::string& failure);
 
 } // namespace win32

@@ -6,12 +6,14 @@
 // way round). Among the formats that qualify, one whose window pixels carry
 // an alpha channel nobody asked for comes last (a compositing window manager
 // would show such a window through where GL leaves alpha at 0); then the
-// nearest colour depth wins
-// (a request above what the server has gets its deepest formats: 32 bits are
-// met by 24-bit colour), then the nearest depth buffer, preferring one at
-// least as deep as asked, then the fewest unrequested alpha, stencil,
-// accumulation and auxiliary bits, formats the server does not mark slow, no
-// multisampling, and finally the server's own order.
+// nearest colour depth wins (a request above what the server has gets its
+// deepest formats). A request for 32 bits asks for the platform's true
+// colour, 8 bits per channel with 8 spare: it is met by 24-bit colour, and
+// deeper formats (10 bits per channel) come only after it. Then the nearest
+// depth buffer, preferring one at least as deep as asked, then the fewest
+// unrequested alpha, stencil, accumulation and auxiliary bits, formats the
+// server does not mark slow, no multisampling, and finally the server's own
+// order.
 #include "pixel_format_choice.h"
 
 #include <array>
@@ -34,6 +36,11 @@ bool qualifies(const PixelFormatRecord& format, const PIXELFORMATDESCRIPTOR& req
     return true;
 }
 
+// The colour bits a request wants of the red, green and blue channels.
+int wantedColourBits(const PIXELFORMATDESCRIPTOR& request) {
+    return request.cColorBits == 32 ? 24 : request.cColorBits;
+}
+
 // Smaller is better, compared in order.
 using Score = std::array<int, 9>;
 
@@ -43,7 +50,7 @@ Score score(const PixelFormatRecord& format, const PIXELFORMATDESCRIPTOR& reques
         format.accumRedBits + format.accumGreenBits + format.accumBlueBits + format.accumAlphaBits;
     int unaskedWindowAlpha = format.alphaInWindow && request.cAlphaBits == 0 ? 1 : 0;
     return Score{unaskedWindowAlpha,
-                 std::abs(format.colorBits() - request.cColorBits),
+                 std::abs(format.colorBits() - wantedColourBits(request)),
                  depthShortfall,
                  std::abs(format.depthBits - request.cDepthBits),
                  std::abs(format.alphaBits - request.cAlphaBits),
