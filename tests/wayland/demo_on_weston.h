@@ -23,7 +23,7 @@ class DemoOnWeston {
     HeadlessWeston& weston;
     testing_support::ChildProcess process;
 
-    // The program's toplevel titled title once it shows a buffer; none if
+    // The program's toplevel titled title once it is mapped; none if
     // the program ended or the bound ran out first.
     std::optional<SceneView> waitForWindow(const std::string& title = testing_support::mainWindowName);
     // The pixels of the toplevel's surface on a screenshot.

@@ -43,7 +43,7 @@ class DemoWindow : public testing::TestWithParam<const DemoProgram*> {};
 TEST_P(DemoWindow, IsAToplevelTitledQuorlaneWithTheClassAsAppIdAndAnEightHundredBySixHundredClientArea) {
     DemoOnWeston demo(sharedWeston(), *GetParam());
     auto window = demo.waitForWindow();
-    ASSERT_TRUE(window) << "no toplevel \"Quorlane\" with a buffer; stderr: " << demo.process.stderrText();
+    ASSERT_TRUE(window) << "no toplevel \"Quorlane\" mapped; stderr: " << demo.process.stderrText();
     EXPECT_EQ(window->appId, GetParam()->windowClass);
     EXPECT_EQ(window->width, 800);
     EXPECT_EQ(window->height, 600);
@@ -166,7 +166,7 @@ TEST(CubesOnWayland, FillsTheClientAreaAndFollowsAResize) {
         return p.width == resized->width && p.height == resized->height && cubeMismatches(p).empty();
     });
     ASSERT_EQ(picture.width, resized->width);
-    ASSERT_EQ(picture.height, resized->height);
+    ASSERT_EQ(picture.height, resized->height) << "window at " << resized->x << ", " << resized->y;
     EXPECT_EQ(cubeMismatches(picture), "") << "at " << picture.width << "x" << picture.height;
     EXPECT_TRUE(demo.process.running()) << "stderr: " << demo.process.stderrText();
 }

@@ -24,10 +24,16 @@ constexpr char socketName[] = "wayland-test";
 constexpr int westonEndTimeoutMs = 5000;
 
 // No panel, so that windows are placed on a plain background of a colour the
-// programs never draw.
+// programs never draw; no animations, so that a window is whole as soon as
+// it is mapped and gone as soon as its client is (a closing window otherwise
+// stays on the screen, fading, for a while after).
 constexpr char configuration[] = "[shell]\n"
                                  "panel-position=none\n"
                                  "background-color=0xff304050\n"
+                                 "animation=none\n"
+                                 "close-animation=none\n"
+                                 "startup-animation=none\n"
+                                 "focus-animation=none\n"
                                  "[keyboard]\n"
                                  "keymap_layout=us\n";
 
@@ -161,8 +167,7 @@ std::optional<SceneView> HeadlessWeston::waitForToplevel(const std::string& titl
     auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
         for (const SceneView& view : scene())
-            if (view.role == "xdg_toplevel" && view.title == title && view.hasBuffer &&
-                (!pid || view.pid == pid))
+            if (view.role == "xdg_toplevel" && view.title == title && (!pid || view.pid == pid))
                 return view;
         if (Clock::now() >= deadline)
             return std::nullopt;

@@ -47,8 +47,8 @@ class HeadlessWeston {
     testing_support::RgbImage screenshot();
     // Every view of the scene; empty if weston-debug failed.
     std::vector<SceneView> scene();
-    // The toplevel titled title (of process pid, unless 0) once it shows a
-    // buffer, waiting up to timeoutMs.
+    // The toplevel titled title (of process pid, unless 0) once it is
+    // mapped, waiting up to timeoutMs.
     std::optional<SceneView> waitForToplevel(const std::string& title, int timeoutMs, pid_t pid = 0);
     // Waits until no toplevel titled title is left; whether it went.
     bool waitForNoToplevel(const std::string& title, int timeoutMs);

@@ -57,8 +57,6 @@ std::vector<SceneView> parseSceneGraph(const std::string& text) {
             view.y = y1;
             view.width = x2 - x1;
             view.height = y2 - y1;
-        } else if (content.find("buffer") != std::string::npos && content != "[buffer not available]") {
-            view.hasBuffer = true;
         }
     }
     return views;

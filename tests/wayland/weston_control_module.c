@@ -7,6 +7,7 @@
  *                           the evdev key CODE
  *   close TITLE             the compositor's close request to that toplevel
  *   resize TITLE W H        a configure asking that toplevel for W by H
+ *   move TITLE X Y          puts that toplevel's surface at X, Y on the output
  *
  * The seat functions are exported by libweston but declared only in its
  * private headers, hence the declarations below. */
@@ -45,18 +46,17 @@ struct connection {
     size_t used;
 };
 
-/* The topmost toplevel whose title is title. */
-static struct weston_desktop_surface* find_toplevel(struct control* control, const char* title) {
+/* The view of the topmost toplevel whose title is title. */
+static struct weston_view* find_toplevel(struct control* control, const char* title) {
     struct weston_view* view;
     wl_list_for_each(view, &control->compositor->view_list, link) {
-        struct weston_desktop_surface* surface;
         const char* its_title;
-        if (!weston_surface_is_desktop_surface(view->surface))
+        /* A surface whose client has gone may still be on the screen. */
+        if (!view->surface->resource || !weston_surface_is_desktop_surface(view->surface))
             continue;
-        surface = weston_surface_get_desktop_surface(view->surface);
-        its_title = weston_desktop_surface_get_title(surface);
+        its_title = weston_desktop_surface_get_title(weston_surface_get_desktop_surface(view->surface));
         if (its_title && strcmp(its_title, title) == 0)
-            return surface;
+            return view;
     }
     return NULL;
 }
@@ -73,6 +73,7 @@ static void press(struct control* control, uint32_t code) {
 static void run_command(struct control* control, char* line, char* answer, size_t size) {
     char verb[16], title[256];
     int a = 0, b = 0;
+    struct weston_view* view;
     struct weston_desktop_surface* surface;
     int fields = sscanf(line, "%15s %255s %d %d", verb, title, &a, &b);
 
@@ -80,18 +81,22 @@ static void run_command(struct control* control, char* line, char* answer, size_
         snprintf(answer, size, "error: no command in \"%s\"", line);
         return;
     }
-    surface = find_toplevel(control, title);
-    if (!surface) {
+    view = find_toplevel(control, title);
+    if (!view) {
         snprintf(answer, size, "error: no toplevel titled \"%s\"", title);
         return;
     }
+    surface = weston_surface_get_desktop_surface(view->surface);
     if (strcmp(verb, "key") == 0 && fields == 3) {
-        weston_seat_set_keyboard_focus(&control->seat, weston_desktop_surface_get_surface(surface));
+        weston_seat_set_keyboard_focus(&control->seat, view->surface);
         press(control, (uint32_t)a);
     } else if (strcmp(verb, "close") == 0 && fields == 2) {
         weston_desktop_surface_close(surface);
     } else if (strcmp(verb, "resize") == 0 && fields == 4) {
         weston_desktop_surface_set_size(surface, a, b);
+    } else if (strcmp(verb, "move") == 0 && fields == 4) {
+        weston_view_set_position(view, (float)a, (float)b);
+        weston_view_schedule_repaint(view);
     } else {
         snprintf(answer, size, "error: unknown command \"%s\"", line);
         return;
