@@ -34,6 +34,9 @@ DemoOnWeston::DemoOnWeston(HeadlessWeston& weston, const testing_support::DemoPr
                            const std::vector<std::string>& extraEnvironment)
     : weston(weston), process({program.path}, joined(weston.clientEnvironment(), extraEnvironment)) {}
 
+DemoOnWeston::DemoOnWeston(HeadlessWeston& weston, const std::vector<std::string>& argv)
+    : weston(weston), process(argv, weston.clientEnvironment()) {}
+
 std::optional<SceneView> DemoOnWeston::waitForWindow(const std::string& title) {
     auto deadline = Clock::now() + std::chrono::milliseconds(testing_support::windowTimeoutMs);
     for (;;) {

@@ -19,6 +19,8 @@ class DemoOnWeston {
     // extraEnvironment: NAME=VALUE entries on top of the compositor's client environment.
     DemoOnWeston(HeadlessWeston& weston, const testing_support::DemoProgram& program,
                  const std::vector<std::string>& extraEnvironment = {});
+    // Any program, argv[0] a path.
+    DemoOnWeston(HeadlessWeston& weston, const std::vector<std::string>& argv);
 
     HeadlessWeston& weston;
     testing_support::ChildProcess process;
