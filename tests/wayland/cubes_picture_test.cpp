@@ -123,12 +123,9 @@ TEST(CubesModelPictureResized, ShowsThePoseAtTheNewSize) {
     const DWORD tick = 900;
     DemoOnWeston scene(sharedWeston(), {selfPath(), "--child", std::to_string(tick)});
     ASSERT_TRUE(scene.waitForWindow()) << "no window; stderr: " << scene.process.stderrText();
-    ASSERT_EQ(sharedWeston().command(std::string("move ") + testing_support::mainWindowName + " 40 60"),
-              "ok");
-    ASSERT_EQ(sharedWeston().command(std::string("resize ") + testing_support::mainWindowName + " 600 624"),
-              "ok");
+    ASSERT_EQ(scene.moveAndResize(600, 624), "ok");
     auto resized = scene.waitForResize();
-    ASSERT_TRUE(resized) << "the client area stayed 800x600";
+    ASSERT_TRUE(resized) << "the client area stayed 800x600, or is not wholly on the output";
     expectModelPicture(waitForModelPicture(scene, tick), tick, resized->width, resized->height);
 }
 

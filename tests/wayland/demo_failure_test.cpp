@@ -31,7 +31,9 @@ bool isOneLine(const std::string& text) {
 class WithoutEgl : public testing::TestWithParam<DismissalCase> {};
 
 TEST_P(WithoutEgl, ShowsTheReasonInABoxAndEndsWithCodeOneOnceDismissed) {
-    DemoOnWeston demo(sharedWeston(), *GetParam().program, {noEglDriver});
+    std::unique_ptr<HeadlessWeston> ownWeston;
+    HeadlessWeston& weston = westonFor(GetParam().dismissal, ownWeston);
+    DemoOnWeston demo(weston, *GetParam().program, {noEglDriver});
     auto box = demo.waitForWindow(testing_support::messageBoxName);
     ASSERT_TRUE(box) << "no box \"ERROR\"; stderr: " << demo.process.stderrText();
     EXPECT_TRUE(demo.process.running()) << "the box must hold the program until it is dismissed";
@@ -42,11 +44,10 @@ TEST_P(WithoutEgl, ShowsTheReasonInABoxAndEndsWithCodeOneOnceDismissed) {
     int lit = end_to_end::countLit(shown, 0, 0, shown.width, shown.height);
     EXPECT_GT(lit, 100) << "the box is dark";
     EXPECT_LT(lit, shown.width * shown.height - 100) << "the box shows no text";
-    EXPECT_FALSE(sharedWeston().waitForToplevel(testing_support::mainWindowName, 0, demo.process.pid()))
+    EXPECT_FALSE(weston.waitForToplevel(testing_support::mainWindowName, 0, demo.process.pid()))
         << "the program's window was shown although set-up failed";
 
-    std::string answer =
-        dismiss(sharedWeston(), GetParam().dismissal, testing_support::messageBoxName, KEY_ENTER);
+    std::string answer = dismiss(weston, GetParam().dismissal, *box, KEY_ENTER);
     ASSERT_EQ(answer, "ok");
     testing_support::ExitStatus status = demo.process.wait(testing_support::exitTimeoutMs);
     ASSERT_FALSE(status.timedOut) << "still running " << testing_support::exitTimeoutMs
@@ -56,7 +57,7 @@ TEST_P(WithoutEgl, ShowsTheReasonInABoxAndEndsWithCodeOneOnceDismissed) {
     EXPECT_EQ(demo.process.stderrText(), reason) << "more said after the box";
 }
 
-INSTANTIATE_TEST_SUITE_P(BothPrograms, WithoutEgl, testing::ValuesIn(bothProgramsBothWays),
+INSTANTIATE_TEST_SUITE_P(BothPrograms, WithoutEgl, testing::ValuesIn(bothProgramsEachWay),
                          [](const testing::TestParamInfo<DismissalCase>& info) {
                              return dismissalName(info.param);
                          });

@@ -8,21 +8,36 @@ namespace wayland_testing {
 using testing_support::RgbImage;
 using Clock = std::chrono::steady_clock;
 
-const DismissalCase bothProgramsBothWays[4] = {{&testing_support::primitivesDemo, Dismissal::Key},
-                                               {&testing_support::primitivesDemo, Dismissal::CloseRequest},
-                                               {&testing_support::cubesDemo, Dismissal::Key},
-                                               {&testing_support::cubesDemo, Dismissal::CloseRequest}};
+const DismissalCase bothProgramsEachWay[6] = {{&testing_support::primitivesDemo, Dismissal::Key},
+                                              {&testing_support::primitivesDemo, Dismissal::CloseRequest},
+                                              {&testing_support::primitivesDemo, Dismissal::CloseButton},
+                                              {&testing_support::cubesDemo, Dismissal::Key},
+                                              {&testing_support::cubesDemo, Dismissal::CloseRequest},
+                                              {&testing_support::cubesDemo, Dismissal::CloseButton}};
 
 std::string dismissalName(const DismissalCase& c) {
-    return std::string(c.program->name) + (c.dismissal == Dismissal::Key ? "_Key" : "_CloseRequest");
+    const char* way = c.dismissal == Dismissal::Key            ? "_Key"
+                      : c.dismissal == Dismissal::CloseRequest ? "_CloseRequest"
+                                                               : "_CloseButton";
+    return c.program->name + std::string(way);
 }
 
 void PrintTo(const DismissalCase& c, std::ostream* out) {
     *out << dismissalName(c);
 }
 
-std::string dismiss(HeadlessWeston& weston, Dismissal dismissal, const std::string& title, int keyCode) {
-    return dismissal == Dismissal::Key ? weston.pressKey(title, keyCode) : weston.command("close " + title);
+// The frame's title bar lies above the surface, the close button at its
+// right end: 16 pixels in from the right edge and 12 up is the middle of it.
+std::string dismiss(HeadlessWeston& weston, Dismissal dismissal, const SceneView& window, int keyCode) {
+    switch (dismissal) {
+    case Dismissal::Key:
+        return weston.pressKey(window.title, keyCode);
+    case Dismissal::CloseRequest:
+        return weston.command("close " + window.title);
+    case Dismissal::CloseButton:
+        break;
+    }
+    return weston.command("click " + window.title + " " + std::to_string(window.width - 16) + " -12");
 }
 
 std::vector<std::string> joined(std::vector<std::string> first, const std::vector<std::string>& second) {
@@ -64,11 +79,22 @@ RgbImage DemoOnWeston::waitForPicture(const std::function<bool(const RgbImage&)>
     }
 }
 
+std::string DemoOnWeston::moveAndResize(int width, int height) {
+    std::string title = testing_support::mainWindowName;
+    std::string moved = weston.command("move " + title + " 40 60");
+    if (moved != "ok")
+        return moved;
+    return weston.command("resize " + title + " " + std::to_string(width) + " " + std::to_string(height));
+}
+
 std::optional<SceneView> DemoOnWeston::waitForResize() {
     auto deadline = Clock::now() + std::chrono::milliseconds(testing_support::pictureTimeoutMs);
     for (;;) {
         auto window = weston.waitForToplevel(testing_support::mainWindowName, 0, process.pid());
-        if (window && (window->width != 800 || window->height != 600))
+        bool onOutput = window && window->x >= 0 && window->y >= 0 &&
+                        window->x + window->width <= weston.width() &&
+                        window->y + window->height <= weston.height();
+        if (window && (window->width != 800 || window->height != 600) && onOutput)
             return window;
         if (Clock::now() >= deadline)
             return std::nullopt;

@@ -34,21 +34,27 @@ class DemoOnWeston {
     // then) until `wanted` holds or the bound runs out; the last one either way.
     testing_support::RgbImage
     waitForPicture(const std::function<bool(const testing_support::RgbImage&)>& wanted);
-    // Waits until the window's client area is no longer 800 by 600; its view then.
+    // Moves the window to the output's top-left corner, so that all of it
+    // stays on the output when it grows, and asks it for a size (the frame's
+    // included); the module's answer.
+    std::string moveAndResize(int width, int height);
+    // Waits until the window's client area is no longer 800 by 600 and lies
+    // wholly on the output; its view then.
     std::optional<SceneView> waitForResize();
 };
 
-// How a test asks a window to go: a key (Escape, or Return in a box), or the
-// compositor's close request. Both programs, both ways.
-enum class Dismissal { Key, CloseRequest };
+// How a test asks a window to go: a key (Escape, or Return in a box), the
+// compositor's close request, or a click on the close button of the frame.
+// Both programs, each way.
+enum class Dismissal { Key, CloseRequest, CloseButton };
 struct DismissalCase {
     const testing_support::DemoProgram* program;
     Dismissal dismissal;
 };
-extern const DismissalCase bothProgramsBothWays[4];
+extern const DismissalCase bothProgramsEachWay[6];
 std::string dismissalName(const DismissalCase& c);
-// Asks the toplevel titled title to go; the module's answer.
-std::string dismiss(HeadlessWeston& weston, Dismissal dismissal, const std::string& title, int keyCode);
+// Asks the toplevel to go; the module's answer.
+std::string dismiss(HeadlessWeston& weston, Dismissal dismissal, const SceneView& window, int keyCode);
 void PrintTo(const DismissalCase& c, std::ostream* out);
 
 std::vector<std::string> joined(std::vector<std::string> first, const std::vector<std::string>& second);

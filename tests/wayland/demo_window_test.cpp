@@ -53,10 +53,12 @@ TEST_P(DemoWindow, IsAToplevelTitledQuorlaneWithTheClassAsAppIdAndAnEightHundred
 class DemoEnding : public testing::TestWithParam<DismissalCase> {};
 
 TEST_P(DemoEnding, EndsWithCodeZeroAndNothingOnStderr) {
-    DemoOnWeston demo(sharedWeston(), *GetParam().program);
-    ASSERT_TRUE(demo.waitForWindow()) << "no window; stderr: " << demo.process.stderrText();
-    std::string answer =
-        dismiss(sharedWeston(), GetParam().dismissal, testing_support::mainWindowName, KEY_ESC);
+    std::unique_ptr<HeadlessWeston> ownWeston;
+    HeadlessWeston& weston = westonFor(GetParam().dismissal, ownWeston);
+    DemoOnWeston demo(weston, *GetParam().program);
+    auto window = demo.waitForWindow();
+    ASSERT_TRUE(window) << "no window; stderr: " << demo.process.stderrText();
+    std::string answer = dismiss(weston, GetParam().dismissal, *window, KEY_ESC);
     ASSERT_EQ(answer, "ok");
 
     testing_support::ExitStatus status = demo.process.wait(testing_support::exitTimeoutMs);
@@ -66,7 +68,7 @@ TEST_P(DemoEnding, EndsWithCodeZeroAndNothingOnStderr) {
     EXPECT_EQ(demo.process.stderrText(), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(BothPrograms, DemoEnding, testing::ValuesIn(bothProgramsBothWays),
+INSTANTIATE_TEST_SUITE_P(BothPrograms, DemoEnding, testing::ValuesIn(bothProgramsEachWay),
                          [](const testing::TestParamInfo<DismissalCase>& info) {
                              return dismissalName(info.param);
                          });
@@ -86,10 +88,9 @@ TEST(PrimitivesOnWayland, ShowsExactlyThePictureItShowsOnX11AndKeepsItsViewportW
         demo.waitForPicture([&](const RgbImage& p) { return exactDifferences(p, reference) == 0; });
     EXPECT_EQ(exactDifferences(picture, reference), 0) << "of " << picture.width << "x" << picture.height;
 
-    ASSERT_EQ(sharedWeston().command(std::string("resize ") + testing_support::mainWindowName + " 1000 800"),
-              "ok");
+    ASSERT_EQ(demo.moveAndResize(1000, 800), "ok");
     auto enlarged = demo.waitForResize();
-    ASSERT_TRUE(enlarged) << "the client area stayed 800x600";
+    ASSERT_TRUE(enlarged) << "the client area stayed 800x600, or is not wholly on the output";
     ASSERT_GT(enlarged->width, 800);
     ASSERT_GT(enlarged->height, 600);
     int top = enlarged->height - 600, right = enlarged->width - 800;
@@ -158,10 +159,9 @@ TEST(CubesOnWayland, FillsTheClientAreaAndFollowsAResize) {
     RgbImage later = demo.waitForPicture([](const RgbImage&) { return true; });
     EXPECT_GT(exactDifferences(picture, later), 1000) << "the cubes do not move";
 
-    ASSERT_EQ(sharedWeston().command(std::string("resize ") + testing_support::mainWindowName + " 640 720"),
-              "ok");
+    ASSERT_EQ(demo.moveAndResize(640, 720), "ok");
     auto resized = demo.waitForResize();
-    ASSERT_TRUE(resized) << "the client area stayed 800x600";
+    ASSERT_TRUE(resized) << "the client area stayed 800x600, or is not wholly on the output";
     picture = demo.waitForPicture([&](const RgbImage& p) {
         return p.width == resized->width && p.height == resized->height && cubeMismatches(p).empty();
     });

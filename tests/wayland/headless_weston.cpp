@@ -60,7 +60,7 @@ std::string readFile(const fs::path& path) {
 
 } // namespace
 
-HeadlessWeston::HeadlessWeston(int width, int height) : width_(width), height_(height) {
+HeadlessWeston::HeadlessWeston(int width, int height, bool withPointer) : width_(width), height_(height) {
     char pattern[] = "/tmp/quorlane-weston-XXXXXX"; // mkdtemp makes it 0700
     if (!mkdtemp(pattern))
         throw std::runtime_error("mkdtemp failed");
@@ -75,6 +75,7 @@ HeadlessWeston::HeadlessWeston(int width, int height) : width_(width), height_(h
             "--height=" + std::to_string(height), "--config=" + runtimeDir_ + "/weston.ini",
             std::string("--modules=") + WESTON_CONTROL_MODULE_PATH},
         std::vector<std::string>{"XDG_RUNTIME_DIR=" + runtimeDir_, "WESTON_TEST_CONTROL=" + controlPath_,
+                                 std::string("WESTON_TEST_POINTER=") + (withPointer ? "1" : ""),
                                  "WAYLAND_DISPLAY=", "WAYLAND_SOCKET=", "DISPLAY="});
 
     // The module opens its socket after the compositor's own: once it

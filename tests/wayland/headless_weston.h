@@ -21,7 +21,9 @@ constexpr int westonToolTimeoutMs = 10000;
 
 class HeadlessWeston {
   public:
-    explicit HeadlessWeston(int width = 1280, int height = 1024);
+    // withPointer: the seat gets a pointer too, for clicks; its cursor then
+    // shows on screenshots.
+    explicit HeadlessWeston(int width = 1280, int height = 1024, bool withPointer = false);
     ~HeadlessWeston();
     HeadlessWeston(const HeadlessWeston&) = delete;
     HeadlessWeston& operator=(const HeadlessWeston&) = delete;

@@ -23,4 +23,11 @@ HeadlessWeston& sharedWeston() {
     return *theWeston;
 }
 
+HeadlessWeston& westonFor(Dismissal dismissal, std::unique_ptr<HeadlessWeston>& own) {
+    if (dismissal != Dismissal::CloseButton)
+        return sharedWeston();
+    own = std::make_unique<HeadlessWeston>(1280, 1024, true);
+    return *own;
+}
+
 } // namespace wayland_testing

@@ -1,5 +1,8 @@
 /* A weston module for tests, loaded with --modules=: headless weston has no
- * seat, so this one adds a seat with a keyboard, and it takes commands from
+ * seat, so this one adds a seat with a keyboard, and a pointer when
+ * WESTON_TEST_POINTER is set (its cursor shows on the screen, over the
+ * pictures the tests read; clients bind a pointer only once the seat offers
+ * one, so it is there from the start), and it takes commands from
  * the test on a unix socket (path in WESTON_TEST_CONTROL), one line each,
  * answered with one line, "ok" or "error: why":
  *
@@ -8,6 +11,10 @@
  *   close TITLE             the compositor's close request to that toplevel
  *   resize TITLE W H        a configure asking that toplevel for W by H
  *   move TITLE X Y          puts that toplevel's surface at X, Y on the output
+ *   click TITLE X Y         moves the pointer to X, Y relative to that
+ *                           toplevel's surface (negative: on its frame
+ *                           above or left of it) and clicks the left button
+ *                           (only with WESTON_TEST_POINTER)
  *
  * The seat functions are exported by libweston but declared only in its
  * private headers, hence the declarations below. */
@@ -25,7 +32,12 @@
 
 void weston_seat_init(struct weston_seat* seat, struct weston_compositor* compositor, const char* name);
 int weston_seat_init_keyboard(struct weston_seat* seat, struct xkb_keymap* keymap);
+void weston_seat_init_pointer(struct weston_seat* seat);
 void weston_seat_release(struct weston_seat* seat);
+void notify_motion_absolute(struct weston_seat* seat, const struct timespec* time, double x, double y);
+void notify_button(struct weston_seat* seat, const struct timespec* time, int32_t button,
+                   enum wl_pointer_button_state state);
+void notify_pointer_frame(struct weston_seat* seat);
 void notify_key(struct weston_seat* seat, const struct timespec* time, uint32_t key,
                 enum wl_keyboard_key_state state, enum weston_key_state_update update);
 
@@ -46,17 +58,22 @@ struct connection {
     size_t used;
 };
 
-/* The view of the topmost toplevel whose title is title. */
+/* The view of the topmost toplevel whose title is title. The shell's layers
+ * hold a view from the moment it is mapped (the compositor's own view list
+ * only from the next repaint), as the scene graph shows them. */
 static struct weston_view* find_toplevel(struct control* control, const char* title) {
-    struct weston_view* view;
-    wl_list_for_each(view, &control->compositor->view_list, link) {
-        const char* its_title;
-        /* A surface whose client has gone may still be on the screen. */
-        if (!view->surface->resource || !weston_surface_is_desktop_surface(view->surface))
-            continue;
-        its_title = weston_desktop_surface_get_title(weston_surface_get_desktop_surface(view->surface));
-        if (its_title && strcmp(its_title, title) == 0)
-            return view;
+    struct weston_layer* layer;
+    wl_list_for_each(layer, &control->compositor->layer_list, link) {
+        struct weston_view* view;
+        wl_list_for_each(view, &layer->view_list.link, layer_link.link) {
+            const char* its_title;
+            /* A surface whose client has gone may still be on the screen. */
+            if (!view->surface->resource || !weston_surface_is_desktop_surface(view->surface))
+                continue;
+            its_title = weston_desktop_surface_get_title(weston_surface_get_desktop_surface(view->surface));
+            if (its_title && strcmp(its_title, title) == 0)
+                return view;
+        }
     }
     return NULL;
 }
@@ -67,6 +84,19 @@ static void press(struct control* control, uint32_t code) {
     notify_key(&control->seat, &now, code, WL_KEYBOARD_KEY_STATE_PRESSED, STATE_UPDATE_AUTOMATIC);
     weston_compositor_get_time(&now);
     notify_key(&control->seat, &now, code, WL_KEYBOARD_KEY_STATE_RELEASED, STATE_UPDATE_AUTOMATIC);
+}
+
+static void click(struct control* control, double x, double y) {
+    static const int left_button = 0x110; /* BTN_LEFT */
+    struct timespec now;
+    weston_compositor_get_time(&now);
+    notify_motion_absolute(&control->seat, &now, x, y);
+    notify_pointer_frame(&control->seat);
+    notify_button(&control->seat, &now, left_button, WL_POINTER_BUTTON_STATE_PRESSED);
+    notify_pointer_frame(&control->seat);
+    weston_compositor_get_time(&now);
+    notify_button(&control->seat, &now, left_button, WL_POINTER_BUTTON_STATE_RELEASED);
+    notify_pointer_frame(&control->seat);
 }
 
 /* Carries out one command line; writes the answer into answer. */
@@ -95,8 +125,15 @@ static void run_command(struct control* control, char* line, char* answer, size_
     } else if (strcmp(verb, "resize") == 0 && fields == 4) {
         weston_desktop_surface_set_size(surface, a, b);
     } else if (strcmp(verb, "move") == 0 && fields == 4) {
+        /* The shell places a resized window relative to where the view's
+         * transform says it is: bring that up to date at once. */
         weston_view_set_position(view, (float)a, (float)b);
+        weston_view_update_transform(view);
         weston_view_schedule_repaint(view);
+    } else if (strcmp(verb, "click") == 0 && fields == 4 && control->seat.pointer_device_count) {
+        float x, y;
+        weston_view_to_global_float(view, (float)a, (float)b, &x, &y);
+        click(control, x, y);
     } else {
         snprintf(answer, size, "error: unknown command \"%s\"", line);
         return;
@@ -210,6 +247,8 @@ WL_EXPORT int wet_module_init(struct weston_compositor* compositor, int* argc, c
         return -1;
     }
     weston_seat_init(&control->seat, compositor, "test-seat");
+    if (getenv("WESTON_TEST_POINTER"))
+        weston_seat_init_pointer(&control->seat);
     if (weston_seat_init_keyboard(&control->seat, NULL) < 0) {
         weston_log("test control: no keyboard\n");
         weston_seat_release(&control->seat);
