@@ -13,6 +13,7 @@ std::unique_ptr<DisplayBackend> openWaylandBackend(std::string& failure) {
 }
 
 void WaylandBackend::pollEvents() {
+    presentAfterRestore();
     readAvailableEvents();
     repeatHeldKey();
     deliverQueuedEvents();

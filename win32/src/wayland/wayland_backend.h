@@ -8,9 +8,12 @@
 #include "display_backend.h"
 #include "objects.h"
 #include "wayland_connection.h"
+#include "wayland_shm_buffer.h"
 #include "window_events.h"
 
 #include <EGL/egl.h>
+
+#include <memory>
 
 struct libdecor_frame;
 struct wl_egl_window;
@@ -27,10 +30,11 @@ struct WaylandSurface : Surface {
     wp_viewport* viewport = nullptr;
     wl_egl_window* eglWindow = nullptr; // from SetPixelFormat on
     EGLSurface eglSurface = EGL_NO_SURFACE;
-    bool mapped = false;     // asked to be shown since the frame was made or hidden
-    bool configured = false; // the compositor configured it since it was mapped
-    bool fullscreen = false; // a pop-up that covers the (emulated) screen
-    int width = 0;           // the client area the surface has now, in buffer pixels
+    std::unique_ptr<ShmBuffer> blank; // what a shown window without a pixel format shows
+    bool mapped = false;              // asked to be shown since the frame was made or hidden
+    bool configured = false;          // the compositor configured it since it was mapped
+    bool fullscreen = false;          // a pop-up that covers the (emulated) screen
+    int width = 0;                    // the client area the surface has now, in buffer pixels
     int height = 0;
     int configuredWidth = 0; // the size the last configure gave, 0 when it left the choice to us
     int configuredHeight = 0;
@@ -87,6 +91,8 @@ struct ScreenSize {
     int height = 0;
 };
 ScreenSize emulatedScreen();
+// Shows the windows for the output's own mode once the emulated one has ended.
+void presentAfterRestore();
 
 // wayland_message_box.cpp
 void showWaylandMessageBox(WindowRecord* owner, const std::string& caption,

@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdarg>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -47,6 +48,23 @@ Connection& connection() {
     return state;
 }
 
+// libwayland's own messages (why a connection failed, the text of a protocol
+// error) become part of the one line the layer prints, instead of lines of
+// their own on stderr.
+std::string& lastLibraryMessage() {
+    static std::string message;
+    return message;
+}
+
+void recordLibraryMessage(const char* format, va_list arguments) {
+    char text[300];
+    std::vsnprintf(text, sizeof text, format, arguments);
+    std::string& message = lastLibraryMessage();
+    message = text;
+    while (!message.empty() && (message.back() == '\n' || message.back() == ' ' || message.back() == '.'))
+        message.pop_back();
+}
+
 [[noreturn]] void reportLostCompositor() {
     Connection& c = connection();
     char line[400];
@@ -59,8 +77,8 @@ Connection& connection() {
     if (interface)
         length = std::snprintf(line, sizeof line,
                                "Wayland compositor ended the connection (display \"%s\"): protocol error %u "
-                               "on %s; exiting\n",
-                               c.name.c_str(), code, interface->name);
+                               "on %s (%s); exiting\n",
+                               c.name.c_str(), code, interface->name, lastLibraryMessage().c_str());
     else
         length =
             std::snprintf(line, sizeof line, "Wayland compositor connection lost (display \"%s\"); exiting\n",
@@ -166,28 +184,25 @@ void connectionFailed() {
 }
 
 // Flushes, waits up to timeoutMs for the socket, reads what came and
-// dispatches it (and what an earlier read left queued).
+// dispatches it (and what an earlier read left queued). A failed flush still
+// reads: a compositor that refused a request has sent why before it closed.
 void waitAndRead(int timeoutMs) {
     wl_display* d = connection().display;
     while (wl_display_prepare_read(d) != 0)
         if (wl_display_dispatch_pending(d) < 0)
             return connectionFailed();
-    if (wl_display_flush(d) < 0 && errno != EAGAIN) {
-        wl_display_cancel_read(d);
-        return connectionFailed();
-    }
+    bool flushFailed = wl_display_flush(d) < 0 && errno != EAGAIN;
     pollfd fd{wl_display_get_fd(d), POLLIN, 0};
     int ready;
     do
-        ready = poll(&fd, 1, timeoutMs);
+        ready = poll(&fd, 1, flushFailed ? 0 : timeoutMs);
     while (ready < 0 && errno == EINTR && timeoutMs == 0);
-    if (ready > 0) {
-        if (wl_display_read_events(d) < 0)
-            return connectionFailed();
-    } else {
+    bool readFailed = false;
+    if (ready > 0)
+        readFailed = wl_display_read_events(d) < 0;
+    else
         wl_display_cancel_read(d);
-    }
-    if (wl_display_dispatch_pending(d) < 0)
+    if (wl_display_dispatch_pending(d) < 0 || readFailed || flushFailed)
         connectionFailed();
 }
 
@@ -201,9 +216,15 @@ bool openConnection(std::string& failure) {
         return false;
     }
     c.name = name;
-    c.display = wl_display_connect(nullptr);
+    wl_log_set_handler_client(recordLibraryMessage);
+    lastLibraryMessage().clear();
+    // Connecting by name: a WAYLAND_SOCKET inherited from elsewhere is not
+    // the compositor the user named.
+    c.display = wl_display_connect(name);
     if (!c.display) {
-        failure = "cannot connect to Wayland compositor \"" + c.name + "\": " + std::strerror(errno);
+        int error = errno;
+        failure = "cannot connect to Wayland compositor \"" + c.name +
+                  "\": " + (lastLibraryMessage().empty() ? std::strerror(error) : lastLibraryMessage());
         c = Connection{};
         return false;
     }

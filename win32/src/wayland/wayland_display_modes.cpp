@@ -29,6 +29,7 @@ constexpr Size usualSizes[] = {{320, 240},   {400, 300},   {512, 384},   {640, 4
 struct Emulation {
     bool switched = false;
     DisplayMode mode;
+    bool restoredSincePresented = false;
 };
 
 Emulation& emulation() {
@@ -87,17 +88,27 @@ bool WaylandBackend::switchMode(const DisplayMode& mode) {
     Emulation& e = emulation();
     e.switched = mode.id != outputModeId;
     e.mode = mode;
+    e.restoredSincePresented = false;
     presentAll();
     return true;
 }
 
+// Restoring may run at exit, when the window records may be gone already:
+// the windows are shown for the output's own mode at the next look at events.
 void WaylandBackend::restoreMode() {
     Emulation& e = emulation();
     if (!e.switched)
         return;
     e.switched = false;
-    if (waylandDisplay())
-        presentAll();
+    e.restoredSincePresented = true;
+}
+
+void presentAfterRestore() {
+    Emulation& e = emulation();
+    if (!e.restoredSincePresented)
+        return;
+    e.restoredSincePresented = false;
+    presentAll();
 }
 
 } // namespace win32

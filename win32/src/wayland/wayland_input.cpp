@@ -7,11 +7,14 @@
 // sends no repeats; a held key that repeats in the keymap is pressed again at
 // the seat's repeat rate, after its delay, as the core expects of a held key
 // (repeated WM_KEYDOWN, one WM_KEYUP). Input aimed at the modal message box
-// goes to it. Mouse messages, the cursor image and text input methods are
-// left out.
+// goes to it. Over the layer's own surfaces the pointer shows the theme's
+// arrow (the programs' class cursor is IDC_ARROW); libdecor sets its own over
+// the frame. Mouse messages, other cursors and text input methods are left
+// out.
 #include "wayland_backend.h"
 #include "window_events.h"
 
+#include <wayland-cursor.h>
 #include <xkbcommon/xkbcommon.h>
 
 #include <chrono>
@@ -25,6 +28,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr uint32_t leftButton = 0x110; // BTN_LEFT of linux/input-event-codes.h
 constexpr uint32_t evdevOffset = 8;    // xkb key codes are the kernel's + 8
+constexpr int cursorSize = 24;
 
 struct HeldKey {
     bool repeating = false;
@@ -45,6 +49,9 @@ struct Input {
     int repeatDelayMs = 600;
     HeldKey held;
     ModalInput* modal = nullptr;
+    wl_cursor_theme* cursorTheme = nullptr;
+    wl_surface* cursorSurface = nullptr;
+    wl_cursor_image* arrow = nullptr;
 };
 
 Input& input() {
@@ -147,9 +154,32 @@ bool pointerOnModal(const Input& in) {
     return in.modal && in.pointerFocus == in.modal->surface;
 }
 
-void onPointerEnter(void*, wl_pointer*, uint32_t, wl_surface* surface, wl_fixed_t x, wl_fixed_t y) {
+// The arrow, loaded on first use (the theme's, or libwayland-cursor's own).
+bool loadArrow(Input& in) {
+    if (in.arrow)
+        return true;
+    if (!in.cursorTheme)
+        in.cursorTheme = wl_cursor_theme_load(nullptr, cursorSize, globals().shm);
+    wl_cursor* cursor = in.cursorTheme ? wl_cursor_theme_get_cursor(in.cursorTheme, "left_ptr") : nullptr;
+    if (!cursor || cursor->image_count == 0)
+        return false;
+    in.arrow = cursor->images[0];
+    in.cursorSurface = wl_compositor_create_surface(globals().compositor);
+    wl_surface_attach(in.cursorSurface, wl_cursor_image_get_buffer(in.arrow), 0, 0);
+    wl_surface_damage(in.cursorSurface, 0, 0, static_cast<int32_t>(in.arrow->width),
+                      static_cast<int32_t>(in.arrow->height));
+    wl_surface_commit(in.cursorSurface);
+    return true;
+}
+
+void onPointerEnter(void*, wl_pointer* pointer, uint32_t serial, wl_surface* surface, wl_fixed_t x,
+                    wl_fixed_t y) {
     Input& in = input();
     in.pointerFocus = surface;
+    bool ours = findWindowOfWlSurface(surface) || (in.modal && surface == in.modal->surface);
+    if (ours && loadArrow(in))
+        wl_pointer_set_cursor(pointer, serial, in.cursorSurface, static_cast<int32_t>(in.arrow->hotspot_x),
+                              static_cast<int32_t>(in.arrow->hotspot_y));
     if (pointerOnModal(in))
         in.modal->pointerMoved(wl_fixed_to_double(x), wl_fixed_to_double(y));
 }

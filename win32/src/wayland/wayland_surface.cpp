@@ -8,7 +8,8 @@
 // resizes the client area (WM_SIZE follows, as the core rules); a configure
 // of 0 by 0 leaves the size to the client, which keeps the size the program
 // asked for. Frames are committed only once configured: a SwapBuffers before
-// that draws nothing on the screen.
+// that draws nothing on the screen. A window shown before it has a pixel
+// format shows white (the compositor shows no surface without a buffer).
 //
 // Where Wayland parts from the platform:
 // - Position: a client cannot place its windows; the requested position is
@@ -96,6 +97,28 @@ void applyViewport(WindowRecord& window, WaylandSurface& s, int& shownWidth, int
     wp_viewport_set_destination(s.viewport, shownWidth, shownHeight);
 }
 
+// A window shown before it has a pixel format shows its class's usual white
+// background until GL draws; the compositor maps no surface without a buffer.
+void showBlank(WaylandSurface& s) {
+    if (s.eglSurface != EGL_NO_SURFACE)
+        return;
+    if (!s.blank || !s.blank->buffer() || cairo_image_surface_get_width(s.blank->cairoSurface()) != s.width ||
+        cairo_image_surface_get_height(s.blank->cairoSurface()) != s.height) {
+        s.blank = std::make_unique<ShmBuffer>(s.width, s.height);
+        if (!s.blank->buffer())
+            return;
+        cairo_t* cr = cairo_create(s.blank->cairoSurface());
+        cairo_set_source_rgb(cr, 1, 1, 1);
+        cairo_paint(cr);
+        cairo_destroy(cr);
+        cairo_surface_flush(s.blank->cairoSurface());
+    }
+    if (!s.blank->buffer())
+        return;
+    wl_surface_attach(s.surface, s.blank->buffer(), 0, 0);
+    wl_surface_damage(s.surface, 0, 0, s.width, s.height);
+}
+
 // Commits the frame for the surface's size; configuration is the configure
 // being answered, or null.
 void commitFrame(WindowRecord& window, WaylandSurface& s, libdecor_configuration* configuration) {
@@ -109,6 +132,7 @@ void commitFrame(WindowRecord& window, WaylandSurface& s, libdecor_configuration
     bool decorated = !(window.style & WS_POPUP);
     if (libdecor_frame_is_visible(s.frame) != decorated)
         libdecor_frame_set_visibility(s.frame, decorated);
+    showBlank(s);
     wl_surface_commit(s.surface);
 }
 
