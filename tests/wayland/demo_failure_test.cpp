@@ -74,8 +74,8 @@ TEST_P(LostCompositor, EndsWithinOneSecondWithAOneLineReasonAndExitCodeOne) {
     // Well into its frame loop when the compositor goes.
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
 
+    weston.kill(); // returns once it is reaped: its end of every connection is closed
     auto start = std::chrono::steady_clock::now();
-    weston.kill();
     testing_support::ExitStatus status = demo.process.wait(testing_support::exitTimeoutMs);
     auto elapsedMs =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)

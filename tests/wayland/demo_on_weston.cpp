@@ -28,6 +28,8 @@ void PrintTo(const DismissalCase& c, std::ostream* out) {
 
 // The frame's title bar lies above the surface, the close button at its
 // right end: 16 pixels in from the right edge and 12 up is the middle of it.
+// The frame is a sub-surface that may be mapped a little after the window:
+// the click waits for it.
 std::string dismiss(HeadlessWeston& weston, Dismissal dismissal, const SceneView& window, int keyCode) {
     switch (dismissal) {
     case Dismissal::Key:
@@ -37,7 +39,19 @@ std::string dismiss(HeadlessWeston& weston, Dismissal dismissal, const SceneView
     case Dismissal::CloseButton:
         break;
     }
-    return weston.command("click " + window.title + " " + std::to_string(window.width - 16) + " -12");
+    int x = window.width - 16, y = -12;
+    auto deadline = Clock::now() + std::chrono::milliseconds(testing_support::windowTimeoutMs);
+    for (bool framed = false; !framed;) {
+        for (const SceneView& view : weston.scene())
+            framed = framed || (view.role == "wl_subsurface" && view.pid == window.pid &&
+                                window.x + x >= view.x && window.x + x < view.x + view.width &&
+                                window.y + y >= view.y && window.y + y < view.y + view.height);
+        if (!framed && Clock::now() >= deadline)
+            return "error: no frame above the window";
+        if (!framed)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return weston.command("click " + window.title + " " + std::to_string(x) + " " + std::to_string(y));
 }
 
 std::vector<std::string> joined(std::vector<std::string> first, const std::vector<std::string>& second) {
