@@ -52,7 +52,8 @@ TEST_P(WithoutDisplay, EndsWithCodeOneAndAOneLineReason) {
     auto start = std::chrono::steady_clock::now();
     testing_support::ChildProcess program(
         {GetParam().program->path},
-        {GetParam().display == DisplaySetting::Unset ? "DISPLAY=" : "DISPLAY=" + display});
+        {GetParam().display == DisplaySetting::Unset ? "DISPLAY=" : "DISPLAY=" + display,
+         "WAYLAND_DISPLAY="});
     testing_support::ExitStatus status = program.wait(exitTimeoutMs);
     auto elapsedMs =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)

@@ -66,6 +66,7 @@ class DummyDisplay : public ::testing::Environment {
         if (!server()->available())
             return;
         setenv("DISPLAY", server()->displayName().c_str(), 1);
+        unsetenv("WAYLAND_DISPLAY"); // the layer would take a compositor first
         DEVMODEA mode{};
         mode.dmSize = sizeof mode;
         ASSERT_TRUE(EnumDisplaySettingsA(nullptr, ENUM_CURRENT_SETTINGS, &mode))

@@ -1,7 +1,7 @@
 // The cube scene as Mesa draws it into a real window on a private Xvfb, read
 // back through a second X connection, at tick counts the test chooses.
 //
-// The clock is frozen through a link seam: this program defines GetTickCount,
+// The clock is frozen through a link seam: frozen_clock.cpp defines GetTickCount,
 // so the linker never takes the layer's. The window procedure is the test's
 // own and, like the program's, follows size changes with GlWindow::resize.
 // Expected pictures come from cube_model, which works the scene out by ray
@@ -13,6 +13,7 @@
 #include "cube_scene.h"
 #include "cube_scene_model.h"
 #include "cubes_gl_window.h"
+#include "frozen_clock.h"
 #include "picture.h"
 #include "private_display_environment.h"
 #include "window_reader.h"
@@ -36,23 +37,6 @@ namespace {
 ::testing::Environment* const privateDisplay =
     ::testing::AddGlobalTestEnvironment(new testing_support::PrivateDisplayEnvironment("1280x1024x24"));
 
-DWORD frozenTick = 0;
-GlWindow* followedWindow = nullptr;
-
-} // namespace
-
-extern "C" DWORD WINAPI GetTickCount(void) {
-    return frozenTick;
-}
-
-LRESULT CALLBACK windowProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_SIZE && followedWindow)
-        followedWindow->resize(LOWORD(lParam), HIWORD(lParam));
-    return DefWindowProcA(hWnd, message, wParam, lParam);
-}
-
-namespace {
-
 const Rgb black{0, 0, 0};
 const Rgb blue{0, 0, 255};
 const Rgb green{0, 255, 0};
@@ -73,7 +57,7 @@ void pumpMessages(int passes) {
 class CubesPicture : public ::testing::Test {
   protected:
     void SetUp() override {
-        followedWindow = &window;
+        frozen_clock::followedWindow = &window;
         ASSERT_TRUE(window.create(800, 600, 32, false));
         initGL();
         reader.awaitViewable();
@@ -85,12 +69,12 @@ class CubesPicture : public ::testing::Test {
             lastPicture.savePpm("cubes_" + name + ".ppm");
         }
         window.destroy();
-        followedWindow = nullptr;
+        frozen_clock::followedWindow = nullptr;
     }
 
     // One pass of the program's loop with the clock at tick, then the window's pixels.
     Picture frameAt(DWORD tick) {
-        frozenTick = tick;
+        frozen_clock::tick = tick;
         drawScene();
         SwapBuffers(window.hDC);
         lastPicture = reader.capture();

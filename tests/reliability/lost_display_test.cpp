@@ -22,7 +22,8 @@ class LostDisplay : public testing::TestWithParam<const DemoProgram*> {};
 TEST_P(LostDisplay, EndsWithinOneSecondWithAOneLineReasonAndExitCodeOne) {
     const DemoProgram& program = *GetParam();
     testing_support::XvfbServer server(largeScreen);
-    testing_support::ChildProcess process({program.path}, {"DISPLAY=" + server.displayName()});
+    testing_support::ChildProcess process({program.path},
+                                          {"DISPLAY=" + server.displayName(), "WAYLAND_DISPLAY="});
     {
         // The observers close their connections while the server still
         // answers: a connection of the test's own must not see the loss.

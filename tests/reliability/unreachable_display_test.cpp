@@ -137,8 +137,9 @@ TEST_P(UnreachableDisplay, EndsWithinOneSecondWithCodeOneAndAOneLineReason) {
         named = "\"" + display + "\"";
 
     auto start = std::chrono::steady_clock::now();
-    testing_support::ChildProcess process({scene.program->path},
-                                          {"DISPLAY=" + display, "XAUTHORITY=/nonexistent/authority"});
+    testing_support::ChildProcess process(
+        {scene.program->path},
+        {"DISPLAY=" + display, "XAUTHORITY=/nonexistent/authority", "WAYLAND_DISPLAY="});
     testing_support::ExitStatus status = process.wait(exitTimeoutMs);
     auto elapsedMs =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)

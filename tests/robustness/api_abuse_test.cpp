@@ -145,7 +145,7 @@ TEST_P(ApiAbuse, RefusesWhatIsWrongAsDocumentedAndLeavesNothingBehind) {
 
     testing_support::ChildProcess child(
         {ownExecutable(), childFlag, std::to_string(run.seed), std::to_string(run.steps), reportPath},
-        {"DISPLAY=" + server->displayName()});
+        {"DISPLAY=" + server->displayName(), "WAYLAND_DISPLAY="});
     testing_support::ExitStatus status = child.wait(runTimeoutMs);
     std::string errors = child.stderrText();
     ReadReport report = readReport(reportPath);

@@ -17,7 +17,8 @@ std::vector<std::string> commandOf(const DemoProgram& program, const Launch& lau
 }
 
 std::vector<std::string> environmentOf(const XvfbServer& server, const Launch& launch) {
-    std::vector<std::string> environment = {"DISPLAY=" + server.displayName()};
+    // Never a compositor of the machine's: the demo is to run on this server.
+    std::vector<std::string> environment = {"DISPLAY=" + server.displayName(), "WAYLAND_DISPLAY="};
     environment.insert(environment.end(), launch.environment.begin(), launch.environment.end());
     return environment;
 }

@@ -23,6 +23,7 @@ class PrivateDisplayEnvironment : public ::testing::Environment {
     void SetUp() override {
         server_ = std::make_unique<XvfbServer>(screen_, extraArguments_);
         setenv("DISPLAY", server_->displayName().c_str(), 1);
+        unsetenv("WAYLAND_DISPLAY"); // the layer would take a compositor first
     }
     void TearDown() override { server_.reset(); }
 

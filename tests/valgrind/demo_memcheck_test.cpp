@@ -93,8 +93,8 @@ TEST_P(DemoUnderMemcheck, DrawsAHundredFramesAndEndsWithoutErrorsOrLeaksOfItsOwn
          "--leak-check=full", "--errors-for-leak-kinds=definite", "--show-leak-kinds=definite",
          "--num-callers=40", "--suppressions=" SUPPRESSIONS_PATH, "--xml=yes", "--xml-file=" + logPath,
          run.path},
-        {"DISPLAY=" + server.displayName(), "LP_NUM_THREADS=0", "LD_PRELOAD=" SWAP_COUNTER_PATH,
-         "SWAP_COUNT_FILE=" + countPath});
+        {"DISPLAY=" + server.displayName(), "WAYLAND_DISPLAY=", "LP_NUM_THREADS=0",
+         "LD_PRELOAD=" SWAP_COUNTER_PATH, "SWAP_COUNT_FILE=" + countPath});
 
     testing_support::WindowId window = observer.waitForViewableWindow("Quorlane", windowTimeoutMs);
     ASSERT_NE(window, 0u) << "no window; valgrind said:\n" << demo.stderrText();

@@ -397,7 +397,8 @@ TEST_F(AddedModes, AProcessThatEndsSwitchedLeavesTheSavedMode) {
 }
 
 TEST(DisplaySettingsWithoutDisplay, RefuseWithoutCrashing) {
-    testing_support::ChildProcess child(testing_support::childArguments("no-display"), {"DISPLAY="});
+    testing_support::ChildProcess child(testing_support::childArguments("no-display"),
+                                        {"DISPLAY=", "WAYLAND_DISPLAY="});
     testing_support::ExitStatus status = child.wait(childTimeoutMs);
     EXPECT_TRUE(status.exited) << child.stderrText();
     EXPECT_EQ(status.code, 0) << "4: a call did not refuse as expected";

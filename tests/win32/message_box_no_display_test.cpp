@@ -36,6 +36,7 @@ class MessageBoxWithoutDisplay : public testing::TestWithParam<NoDisplayCase> {}
 // Runs in the child; exits 0 when the box returned IDOK and wrote exactly the
 // expected line, else prints what it got and exits 1.
 [[noreturn]] void showAndCheck(const NoDisplayCase& c) {
+    unsetenv("WAYLAND_DISPLAY"); // X11 only
     if (c.display)
         setenv("DISPLAY", c.display, 1);
     else

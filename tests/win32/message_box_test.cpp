@@ -281,6 +281,7 @@ int main(int argc, char** argv) {
     }
     testing_support::XvfbServer server(setup->screen, setup->arguments);
     setenv("DISPLAY", server.displayName().c_str(), 1);
+    unsetenv("WAYLAND_DISPLAY"); // the layer would take a compositor first
     session() = Session{setup, &server};
     // Opens the layer's connection, and with it the process's X error
     // handler, before the driver's connection makes any request.
