@@ -252,5 +252,6 @@ int runChild(const std::string& action) {
 } // namespace
 
 int main(int argc, char** argv) {
-    return testing_support::runTestsOrChild(argc, argv, runChild, new DummyDisplay);
+    return testing_support::runTestsOrChild(argc, argv, runChild,
+                                            []() -> testing::Environment* { return new DummyDisplay; });
 }

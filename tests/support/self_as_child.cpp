@@ -22,7 +22,7 @@ std::vector<std::string> childArguments(const char* action) {
 }
 
 int runTestsOrChild(int argc, char** argv, int (*runChild)(const std::string& action),
-                    testing::Environment* environment) {
+                    testing::Environment* (*makeEnvironment)()) {
     if (argc == 3 && std::strcmp(argv[1], "--child") == 0)
         return runChild(argv[2]);
     char self[4096];
@@ -31,7 +31,7 @@ int runTestsOrChild(int argc, char** argv, int (*runChild)(const std::string& ac
         return 1;
     path().assign(self, static_cast<size_t>(length));
     testing::InitGoogleTest(&argc, argv);
-    testing::AddGlobalTestEnvironment(environment);
+    testing::AddGlobalTestEnvironment(makeEnvironment());
     return RUN_ALL_TESTS();
 }
 

@@ -1,7 +1,8 @@
 // Test programs whose cases re-run the program itself as a child, to act in a
 // fresh process (a process-wide display mode, a connection never opened).
 // main() hands its arguments here: "--child ACTION" runs the action and exits
-// with its result; anything else runs the tests with the given environment.
+// with its result; anything else runs the tests with the environment that
+// makeEnvironment makes (only then, so a child makes none).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -16,6 +17,6 @@ const std::string& selfPath();
 std::vector<std::string> childArguments(const char* action);
 
 int runTestsOrChild(int argc, char** argv, int (*runChild)(const std::string& action),
-                    testing::Environment* environment);
+                    testing::Environment* (*makeEnvironment)());
 
 } // namespace testing_support

@@ -442,6 +442,7 @@ int runChild(const std::string& action) {
 } // namespace
 
 int main(int argc, char** argv) {
-    return testing_support::runTestsOrChild(argc, argv, runChild,
-                                            new testing_support::PrivateDisplayEnvironment);
+    return testing_support::runTestsOrChild(argc, argv, runChild, []() -> testing::Environment* {
+        return new testing_support::PrivateDisplayEnvironment;
+    });
 }
