@@ -27,6 +27,8 @@ Display* display();
 Display* openedDisplay();
 const char* connectionFailureReason();
 const Atoms& atoms();
+// Why the process cannot open one more file (its limit reached), or "" when it can.
+const char* descriptorShortage();
 
 // Collects the X errors of the requests made while it lives: finish() syncs
 // and returns the first error code of a request made since construction (0
