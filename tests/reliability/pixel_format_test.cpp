@@ -64,19 +64,13 @@ TEST_P(SixteenBitServer, TakesTheNearestPixelFormatAndDrawsItsPicture) {
     EXPECT_EQ(run.desktop.depth(window), 16);
 
     auto mismatches = [&](const testing_support::RgbImage& picture) {
-        return &program == &primitivesDemo ? primitivesMismatches(picture)
-                                           : cubesMismatches(picture, 800, 600);
+        return pictureMismatches(program, picture, 800, 600);
     };
     testing_support::RgbImage picture = run.waitForPicture(
         window, [&](const testing_support::RgbImage& image) { return mismatches(image).empty(); });
     EXPECT_EQ(mismatches(picture), "");
 
-    run.observer.pressKey(window, "Escape");
-    testing_support::ExitStatus status = run.process.wait(exitTimeoutMs);
-    ASSERT_FALSE(status.timedOut) << "still running " << exitTimeoutMs << " ms after Escape";
-    EXPECT_TRUE(status.exited) << "ended by signal " << status.signal;
-    EXPECT_EQ(status.code, 0);
-    EXPECT_EQ(run.process.stderrText(), "");
+    expectCleanEndOnEscape(run, window);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothPrograms, SixteenBitServer, testing::Values(&primitivesDemo, &cubesDemo),
