@@ -23,8 +23,9 @@ using testing_support::windowTimeoutMs;
 
 class DemoRun : public DemoSession {
   public:
-    explicit DemoRun(const DemoProgram& program, const ServerSetup& setup = {})
-        : DemoSession(program, setup), desktop(server.displayName()) {}
+    explicit DemoRun(const DemoProgram& program, const ServerSetup& setup = {},
+                     const testing_support::Launch& launch = {})
+        : DemoSession(program, setup, launch), desktop(server.displayName()) {}
 
     Desktop desktop;
 };

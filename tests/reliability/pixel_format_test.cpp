@@ -1,7 +1,8 @@
 // Each demo on servers whose visuals are not the usual 24-bit TrueColor. On
-// an 8-bit PseudoColor server no RGBA pixel format exists: the program says
-// so in the box "ERROR" and on stderr, never shows its window, and ends with
-// exit code 1 once the box is dismissed. On a 16-bit TrueColor server the
+// an 8-bit PseudoColor server (where Xvfb offers no GLX) no RGBA pixel format
+// exists: the program says so in the box "ERROR" and on stderr, with the
+// reason, never shows its window, and ends with exit code 1 once the box is
+// dismissed. On a 16-bit TrueColor server the
 // nearest pixel format is taken and the program runs with its full picture.
 // (A server without GLX at all is covered by the end-to-end tests.)
 #include <gtest/gtest.h>
@@ -15,7 +16,7 @@
 namespace reliability {
 namespace {
 
-const char failureLine[] = "ERROR: Failed to choose pixel format.\n";
+const char failureLine[] = "ERROR: Failed to choose pixel format. (the X server has no GLX extension)\n";
 
 std::string programName(const testing::TestParamInfo<const DemoProgram*>& info) {
     return info.param->name;

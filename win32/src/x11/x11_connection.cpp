@@ -126,7 +126,20 @@ void internedAtoms(xcb_connection_t* connection, AtomRequests& requests, Atoms& 
 // one line the program prints about the failure. The capture costs two file
 // descriptors; when they are what the connection lacked, it is tried again
 // without.
-Display* openCatchingRefusal(char* reason, std::size_t size) {
+// Opens the display of DISPLAY; when that fails, socketError keeps what the
+// socket said (0 when that is not known).
+Display* openNoting(int& socketError) {
+    errno = 0;
+    Display* opened = XOpenDisplay(nullptr);
+    int error = errno;
+    // Only what a connect() can say: errno is left over from anything else.
+    bool fromSocket = error == ECONNREFUSED || error == ENOENT || error == EACCES || error == ETIMEDOUT ||
+                      error == EHOSTUNREACH || error == ENETUNREACH;
+    socketError = !opened && fromSocket ? error : 0;
+    return opened;
+}
+
+Display* openCatchingRefusal(char* reason, std::size_t size, int& socketError) {
     reason[0] = '\0';
     std::fflush(stderr);
     int savedStderr = dup(STDERR_FILENO);
@@ -136,9 +149,9 @@ Display* openCatchingRefusal(char* reason, std::size_t size) {
             close(savedStderr);
         if (capture >= 0)
             close(capture);
-        return XOpenDisplay(nullptr);
+        return openNoting(socketError);
     }
-    Display* opened = XOpenDisplay(nullptr);
+    Display* opened = openNoting(socketError);
     std::fflush(stderr);
     dup2(savedStderr, STDERR_FILENO);
     close(savedStderr);
@@ -151,7 +164,7 @@ Display* openCatchingRefusal(char* reason, std::size_t size) {
     for (std::size_t end = std::strlen(reason); end > 0 && reason[end - 1] == ' '; --end)
         reason[end - 1] = '\0';
     if (!opened && !reason[0])
-        opened = XOpenDisplay(nullptr);
+        opened = openNoting(socketError);
     return opened;
 }
 
@@ -206,12 +219,15 @@ void open(Connection& c) {
     XSetErrorHandler(recordError);
     XSetIOErrorHandler(onIoError);
     char refusal[160];
-    Display* opened = openCatchingRefusal(refusal, sizeof refusal);
+    int socketError = 0;
+    Display* opened = openCatchingRefusal(refusal, sizeof refusal, socketError);
     if (!opened) {
         const char* why = refusal[0] ? refusal : descriptorShortage();
         std::string screenCount;
         if (!*why && !screenPart(name).empty())
             why = (screenCount = missingScreen(name)).c_str();
+        if (!*why && socketError)
+            why = std::strerror(socketError);
         if (*why)
             std::snprintf(c.failure, sizeof c.failure, "cannot open \"%s\": %s", shownName.c_str(), why);
         else
@@ -241,6 +257,13 @@ void open(Connection& c) {
 
 } // namespace
 
+std::string xErrorText(int code) {
+    char text[128] = "";
+    if (Display* d = connection().display)
+        XGetErrorText(d, code, text, sizeof text);
+    return text[0] ? printable(text) : "X error " + std::to_string(code);
+}
+
 const char* descriptorShortage() {
     int probe = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
     if (probe >= 0) {
@@ -252,7 +275,7 @@ const char* descriptorShortage() {
     static char reason[96];
     rlimit limit{};
     if (errno == EMFILE && getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
-        std::snprintf(reason, sizeof reason, "no file descriptor is left (the process may open %llu)",
+        std::snprintf(reason, sizeof reason, "no file descriptor is left of the %llu the process may open",
                       static_cast<unsigned long long>(limit.rlim_cur));
     else
         std::snprintf(reason, sizeof reason, "no file descriptor is left");

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <X11/Xlib.h>
+#include <string>
 
 namespace win32 {
 
@@ -27,6 +28,8 @@ Display* display();
 Display* openedDisplay();
 const char* connectionFailureReason();
 const Atoms& atoms();
+// The server's name for an X error code, as a reason in a line of text.
+std::string xErrorText(int code);
 // Why the process cannot open one more file (its limit reached), or "" when it can.
 const char* descriptorShortage();
 
