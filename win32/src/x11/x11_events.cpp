@@ -62,12 +62,16 @@ void translateXEvent(const XEvent& event) {
     if (!window || window->destroying)
         return;
     switch (event.type) {
-    case ConfigureNotify:
+    case ConfigureNotify: {
+        // A minimised window that the server shows at a new size is restored
+        // at it. Only a window that was not minimised hears of the size at
+        // once, and its procedure may end it then: the record is read first.
+        bool minimized = window->minimized;
         reportClientSize(*window, event.xconfigure.width, event.xconfigure.height);
-        // A minimised window that the server shows at a new size is restored at it.
-        if (window->minimized)
+        if (minimized)
             followMinimizedState(*window);
         return;
+    }
     case MapNotify:
         x11Surface(*window).viewable = true;
         followMinimizedState(*window);
