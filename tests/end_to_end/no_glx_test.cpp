@@ -1,7 +1,7 @@
 // Each demo on a server without GLX: no pixel format can be chosen, so the
-// user sees the box "ERROR" with the reason, owned by the program's window
-// that was never shown, the same line goes to stderr, and the program ends
-// with exit code 1 once the box is dismissed.
+// user sees the box "ERROR" with the failed step, owned by the program's
+// window that was never shown, the same line goes to stderr with the reason
+// behind it, and the program ends with exit code 1 once the box is dismissed.
 #include <gtest/gtest.h>
 
 #include "demo_session.h"
@@ -13,6 +13,8 @@ namespace {
 using namespace testing_support;
 
 const char failureText[] = "Failed to choose pixel format.";
+const std::string failureLine =
+    "ERROR: " + std::string(failureText) + " (the X server has no GLX extension)\n";
 
 enum class Dismissal { ReturnKey, CloseRequest };
 
@@ -39,7 +41,7 @@ TEST_P(ServerWithoutGlx, ShowsTheReasonInABoxAndEndsWithCodeOneOnceDismissed) {
     ASSERT_NE(box, 0u) << "no box \"ERROR\"; stderr: " << session.process.stderrText();
 
     EXPECT_TRUE(session.process.running()) << "the box must hold the program until it is dismissed";
-    EXPECT_EQ(session.process.stderrText(), "ERROR: " + std::string(failureText) + "\n");
+    EXPECT_EQ(session.process.stderrText(), failureLine);
     testing_support::RgbImage text = observer.renderText("fixed", failureText);
     ASSERT_FALSE(text.empty()) << "the server has no font \"fixed\"";
     // Viewable comes before drawn: the box draws when its exposure arrives.
@@ -62,7 +64,7 @@ TEST_P(ServerWithoutGlx, ShowsTheReasonInABoxAndEndsWithCodeOneOnceDismissed) {
     ASSERT_FALSE(status.timedOut) << "still running " << exitTimeoutMs << " ms after the box was dismissed";
     EXPECT_TRUE(status.exited) << "ended by signal " << status.signal;
     EXPECT_EQ(status.code, 1);
-    EXPECT_EQ(session.process.stderrText(), "ERROR: " + std::string(failureText) + "\n");
+    EXPECT_EQ(session.process.stderrText(), failureLine);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothPrograms, ServerWithoutGlx,

@@ -5,6 +5,8 @@
 #include "demo_session.h"
 #include "desktop.h"
 
+#include <string>
+
 namespace reliability {
 
 using testing_support::cubesDemo;
@@ -21,10 +23,22 @@ using testing_support::windowTimeoutMs;
 
 class DemoRun : public DemoSession {
   public:
-    explicit DemoRun(const DemoProgram& program, const ServerSetup& setup = {})
-        : DemoSession(program, setup), desktop(server.displayName()) {}
+    explicit DemoRun(const DemoProgram& program, const ServerSetup& setup = {},
+                     const testing_support::Launch& launch = {})
+        : DemoSession(program, setup, launch), desktop(server.displayName()) {}
 
     Desktop desktop;
 };
+
+// What is wrong with the program's picture in a width by height client area
+// (primitives_demo's scene is checked at 800 by 600); empty when it is right.
+std::string pictureMismatches(const DemoProgram& program, const testing_support::RgbImage& picture, int width,
+                              int height);
+
+// The program ends within the bound with exit code 0 and nothing on stderr;
+// `after` names what should have ended it.
+void expectCleanEnd(DemoRun& run, const char* after);
+// Escape pressed in the window, then the clean end.
+void expectCleanEndOnEscape(DemoRun& run, WindowId window);
 
 } // namespace reliability

@@ -127,6 +127,50 @@ void Desktop::destroy(WindowId window) {
     XSync(display(), False);
 }
 
+void Desktop::iconify(WindowId window) {
+    XIconifyWindow(display(), window, DefaultScreen(display()));
+    XSync(display(), False);
+}
+
+void Desktop::activate(WindowId window) {
+    XEvent activate{};
+    activate.xclient.type = ClientMessage;
+    activate.xclient.window = window;
+    activate.xclient.message_type = XInternAtom(display(), "_NET_ACTIVE_WINDOW", False);
+    activate.xclient.format = 32;
+    activate.xclient.data.l[0] = 2; // from a pager or task bar
+    activate.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display(), DefaultRootWindow(display()), False,
+               SubstructureRedirectMask | SubstructureNotifyMask, &activate);
+    XSync(display(), False);
+}
+
+long Desktop::wmState(WindowId window) {
+    Atom wmStateAtom = XInternAtom(display(), "WM_STATE", False);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    long state = -1;
+    if (XGetWindowProperty(display(), window, wmStateAtom, 0, 2, False, wmStateAtom, &type, &format, &count,
+                           &after, &data) == Success &&
+        data && format == 32 && count >= 1)
+        state = reinterpret_cast<long*>(data)[0];
+    if (data)
+        XFree(data);
+    return state;
+}
+
+bool Desktop::waitUntil(const std::function<bool()>& holds, int timeoutMs) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!holds()) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
 FrameCounter::FrameCounter(const std::string& displayName, WindowId window)
     : display_(testing_support::openTestConnection(displayName, false,
                                                    testing_support::ErrorHandling::ReplaceFatalDefault)) {

@@ -7,6 +7,7 @@
 
 #include "x_client.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -53,6 +54,17 @@ class Desktop : public testing_support::XClient {
     // Asks for each size in turn with no round trip in between.
     void queueResizes(WindowId window, const std::vector<Size>& sizes);
     void destroy(WindowId window);
+
+    // Asks the window manager to minimise the window, as a task bar does.
+    void iconify(WindowId window);
+    // Asks the window manager to show and activate the window, as a task bar
+    // does (which also restores a minimised one).
+    void activate(WindowId window);
+    // The state in the window's WM_STATE (NormalState 1, IconicState 3), or
+    // -1 when it has none.
+    long wmState(WindowId window);
+    // Waits, within the bound, until `holds` is true of the window.
+    bool waitUntil(const std::function<bool()>& holds, int timeoutMs);
 };
 
 // Counts the frames a program presents in a window: each frame replaces the

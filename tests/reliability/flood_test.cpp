@@ -148,12 +148,7 @@ TEST_P(Flood, AThousandResizesInABurstEndAtTheLastSize) {
         EXPECT_LE(afterKiB - beforeKiB, memoryToleranceKiB);
     }
 
-    run.observer.pressKey(window, "Escape");
-    testing_support::ExitStatus status = run.process.wait(exitTimeoutMs);
-    ASSERT_FALSE(status.timedOut) << "still running " << exitTimeoutMs << " ms after Escape";
-    EXPECT_TRUE(status.exited) << "ended by signal " << status.signal;
-    EXPECT_EQ(status.code, 0);
-    EXPECT_EQ(run.process.stderrText(), "");
+    expectCleanEndOnEscape(run, window);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothPrograms, Flood, testing::Values(&primitivesDemo, &cubesDemo), programName);

@@ -1,7 +1,8 @@
 // Each demo on servers whose visuals are not the usual 24-bit TrueColor. On
-// an 8-bit PseudoColor server no RGBA pixel format exists: the program says
-// so in the box "ERROR" and on stderr, never shows its window, and ends with
-// exit code 1 once the box is dismissed. On a 16-bit TrueColor server the
+// an 8-bit PseudoColor server (where Xvfb offers no GLX) no RGBA pixel format
+// exists: the program says so in the box "ERROR" and on stderr, with the
+// reason, never shows its window, and ends with exit code 1 once the box is
+// dismissed. On a 16-bit TrueColor server the
 // nearest pixel format is taken and the program runs with its full picture.
 // (A server without GLX at all is covered by the end-to-end tests.)
 #include <gtest/gtest.h>
@@ -15,7 +16,7 @@
 namespace reliability {
 namespace {
 
-const char failureLine[] = "ERROR: Failed to choose pixel format.\n";
+const char failureLine[] = "ERROR: Failed to choose pixel format. (the X server has no GLX extension)\n";
 
 std::string programName(const testing::TestParamInfo<const DemoProgram*>& info) {
     return info.param->name;
@@ -64,19 +65,13 @@ TEST_P(SixteenBitServer, TakesTheNearestPixelFormatAndDrawsItsPicture) {
     EXPECT_EQ(run.desktop.depth(window), 16);
 
     auto mismatches = [&](const testing_support::RgbImage& picture) {
-        return &program == &primitivesDemo ? primitivesMismatches(picture)
-                                           : cubesMismatches(picture, 800, 600);
+        return pictureMismatches(program, picture, 800, 600);
     };
     testing_support::RgbImage picture = run.waitForPicture(
         window, [&](const testing_support::RgbImage& image) { return mismatches(image).empty(); });
     EXPECT_EQ(mismatches(picture), "");
 
-    run.observer.pressKey(window, "Escape");
-    testing_support::ExitStatus status = run.process.wait(exitTimeoutMs);
-    ASSERT_FALSE(status.timedOut) << "still running " << exitTimeoutMs << " ms after Escape";
-    EXPECT_TRUE(status.exited) << "ended by signal " << status.signal;
-    EXPECT_EQ(status.code, 0);
-    EXPECT_EQ(run.process.stderrText(), "");
+    expectCleanEndOnEscape(run, window);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothPrograms, SixteenBitServer, testing::Values(&primitivesDemo, &cubesDemo),

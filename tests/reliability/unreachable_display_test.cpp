@@ -1,8 +1,10 @@
 // Each demo that cannot talk to an X server at all: DISPLAY unset, a display
-// whose socket refuses the connection, and a running server that refuses it
-// for want of authorization. Nothing can be shown, so nothing may wait for a
-// dialog: the program ends within a second with exit code 1 and one line on
-// stderr that names the display.
+// whose socket refuses the connection, a running server that refuses it for
+// want of authorization, and a running server asked for a screen it does not
+// have (negative numbers and numbers that wrap round in 32 bits among them).
+// Nothing can be shown, so nothing may wait for a dialog: the program ends
+// within a second with exit code 1 and one line on stderr that names the
+// display.
 #include <gtest/gtest.h>
 
 #include "demo_run.h"
@@ -17,6 +19,7 @@
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <vector>
 
 namespace reliability {
 namespace {
@@ -97,16 +100,20 @@ class CookieFile {
     std::string path_;
 };
 
-enum class Unreachable { DisplayUnset, SocketRefuses, AuthorizationRefused };
+enum class Unreachable { DisplayUnset, SocketRefuses, AuthorizationRefused, NoSuchScreen };
 
 struct UnreachableCase {
     const DemoProgram* program;
     Unreachable display;
+    const char* screen = ""; // for NoSuchScreen: the screen part of the name
 };
 
 std::string caseName(const testing::TestParamInfo<UnreachableCase>& info) {
-    const char* names[] = {"DisplayUnset", "SocketRefuses", "AuthorizationRefused"};
-    return std::string(info.param.program->name) + "_" + names[static_cast<int>(info.param.display)];
+    const char* names[] = {"DisplayUnset", "SocketRefuses", "AuthorizationRefused", "NoSuchScreen"};
+    std::string screen;
+    for (char c : std::string(info.param.screen))
+        screen += c == '-' ? std::string("Minus") : std::string(1, c);
+    return std::string(info.param.program->name) + "_" + names[static_cast<int>(info.param.display)] + screen;
 }
 
 class UnreachableDisplay : public testing::TestWithParam<UnreachableCase> {};
@@ -132,6 +139,10 @@ TEST_P(UnreachableDisplay, EndsWithinOneSecondWithCodeOneAndAOneLineReason) {
             "640x480x24", std::vector<std::string>{"-auth", cookie->path()});
         display = guarded->displayName();
         break;
+    case Unreachable::NoSuchScreen:
+        guarded = std::make_unique<testing_support::XvfbServer>("640x480x24");
+        display = guarded->displayName() + "." + scene.screen;
+        break;
     }
     if (!display.empty())
         named = "\"" + display + "\"";
@@ -156,16 +167,29 @@ TEST_P(UnreachableDisplay, EndsWithinOneSecondWithCodeOneAndAOneLineReason) {
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << "stderr: " << text;
     EXPECT_TRUE(!text.empty() && text.back() == '\n') << "stderr: " << text;
     EXPECT_NE(text.find(named), std::string::npos) << "the line does not name " << named << ": " << text;
+    if (scene.display == Unreachable::NoSuchScreen) {
+        EXPECT_NE(text.find("no screen " + std::string(scene.screen)), std::string::npos)
+            << "the line does not say which screen is missing: " << text;
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(BothPrograms, UnreachableDisplay,
-                         testing::Values(UnreachableCase{&primitivesDemo, Unreachable::DisplayUnset},
-                                         UnreachableCase{&primitivesDemo, Unreachable::SocketRefuses},
-                                         UnreachableCase{&primitivesDemo, Unreachable::AuthorizationRefused},
-                                         UnreachableCase{&cubesDemo, Unreachable::DisplayUnset},
-                                         UnreachableCase{&cubesDemo, Unreachable::SocketRefuses},
-                                         UnreachableCase{&cubesDemo, Unreachable::AuthorizationRefused}),
-                         caseName);
+std::vector<UnreachableCase> unreachableCases() {
+    // Xlib reads the screen number modulo 2^32 as a signed value: -1, -2 and
+    // 4294967295 come out negative, 2147483648 as the smallest int, and
+    // 4294967296 as screen 0. A private Xvfb has one screen, so 1 is past it.
+    const char* missingScreens[] = {"-1", "-2", "4294967295", "2147483648", "4294967296", "1"};
+    std::vector<UnreachableCase> cases;
+    for (const DemoProgram* program : {&primitivesDemo, &cubesDemo}) {
+        for (Unreachable kind :
+             {Unreachable::DisplayUnset, Unreachable::SocketRefuses, Unreachable::AuthorizationRefused})
+            cases.push_back({program, kind});
+        for (const char* screen : missingScreens)
+            cases.push_back({program, Unreachable::NoSuchScreen, screen});
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(BothPrograms, UnreachableDisplay, testing::ValuesIn(unreachableCases()), caseName);
 
 } // namespace
 } // namespace reliability

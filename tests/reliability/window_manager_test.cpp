@@ -13,20 +13,6 @@ namespace {
 
 const ServerSetup underWindowManager{largeScreen, {}, true};
 
-std::string pictureMismatches(const DemoProgram& program, const testing_support::RgbImage& picture, int width,
-                              int height) {
-    return &program == &primitivesDemo ? primitivesMismatches(picture)
-                                       : cubesMismatches(picture, width, height);
-}
-
-void expectCleanEnd(DemoRun& run, const char* after) {
-    testing_support::ExitStatus status = run.process.wait(exitTimeoutMs);
-    ASSERT_FALSE(status.timedOut) << "still running " << exitTimeoutMs << " ms after " << after;
-    EXPECT_TRUE(status.exited) << "ended by signal " << status.signal;
-    EXPECT_EQ(status.code, 0);
-    EXPECT_EQ(run.process.stderrText(), "");
-}
-
 class UnderWindowManager : public testing::TestWithParam<const DemoProgram*> {};
 
 TEST_P(UnderWindowManager, ClientAreaIsExactly800By600InsideADecoratedFrame) {
@@ -49,8 +35,7 @@ TEST_P(UnderWindowManager, ClientAreaIsExactly800By600InsideADecoratedFrame) {
         });
     EXPECT_EQ(pictureMismatches(program, picture, 800, 600), "");
 
-    run.observer.pressKey(window, "Escape");
-    expectCleanEnd(run, "Escape");
+    expectCleanEndOnEscape(run, window);
 }
 
 TEST_P(UnderWindowManager, TitleBarCloseButtonEndsTheProgramWithCodeZero) {
@@ -90,8 +75,7 @@ TEST(CubesUnderWindowManager, ResizeByDraggingTheFrameCornerReachesTheViewport) 
         });
     EXPECT_EQ(cubesMismatches(picture, 640, 480), "");
 
-    run.observer.pressKey(window, "Escape");
-    expectCleanEnd(run, "Escape");
+    expectCleanEndOnEscape(run, window);
 }
 
 } // namespace

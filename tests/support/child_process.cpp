@@ -49,6 +49,12 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv,
         dup2(stderrFd, STDERR_FILENO);
         int devNull = open("/dev/null", O_RDWR);
         dup2(devNull, STDIN_FILENO);
+        // The program gets standard streams only: a test that limits its
+        // descriptors counts on it.
+        if (stderrFd > STDERR_FILENO)
+            close(stderrFd);
+        if (devNull > STDERR_FILENO)
+            close(devNull);
         execve(args[0], args.data(), envp.data());
         _exit(127);
     }

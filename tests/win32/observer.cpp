@@ -121,6 +121,14 @@ void Observer::setWmState(::Window window, long state) {
     XSync(display_, False);
 }
 
+void Observer::setMapped(::Window window, bool mapped) {
+    if (mapped)
+        XMapWindow(display_, window);
+    else
+        XUnmapWindow(display_, window);
+    XSync(display_, False);
+}
+
 std::optional<Rgb> Observer::pixel(::Window window, int x, int y) {
     XWindowAttributes attributes{};
     if (!XGetWindowAttributes(display_, window, &attributes) || attributes.map_state != IsViewable)

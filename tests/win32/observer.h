@@ -53,6 +53,8 @@ class Observer {
     void destroy(::Window window);
     // What a window manager records when it iconifies (IconicState) or restores (NormalState) the window.
     void setWmState(::Window window, long state);
+    // Maps or unmaps the window, as a window manager does when it restores or iconifies it.
+    void setMapped(::Window window, bool mapped);
     // The colour on the screen at a point of the window, or null when it cannot be read.
     std::optional<Rgb> pixel(::Window window, int x, int y);
 

@@ -165,16 +165,83 @@ TEST_F(SizeChange, IsSentOnceWithTheNewClientSizeAndAMoveSendsNothing) {
     EXPECT_EQ(client.bottom, 200);
 }
 
-TEST_F(SizeChange, FollowsMinimisingAndRestoringByTheWindowManager) {
-    observer.setWmState(xWindow, IconicState);
-    ASSERT_TRUE(pumpUntil([&] { return wasDelivered(window, sent(WM_SIZE, SIZE_MINIMIZED)); }));
-    observer.setWmState(xWindow, NormalState);
-    ASSERT_TRUE(pumpUntil([&] { return wasDelivered(window, sent(WM_SIZE, SIZE_RESTORED)); }));
-    pumpMessages();
+// What a window manager (or another client) does to the window, in order.
+struct WindowAction {
+    enum Kind { SetWmState, Map, Unmap, Resize } kind;
+    long value = 0; // the WM_STATE for SetWmState
+    unsigned width = 0, height = 0;
+};
 
-    EXPECT_TRUE(sequenceIs(deliveredTo(window), {sent(WM_SIZE, SIZE_MINIMIZED, MAKELPARAM(0, 0)),
-                                                 sent(WM_SIZE, SIZE_RESTORED, MAKELPARAM(800, 600))}));
+struct MinimisingCase {
+    const char* name;
+    std::vector<WindowAction> actions;
+    std::vector<Expected> messages;
+};
+
+void PrintTo(const MinimisingCase& c, std::ostream* out) {
+    *out << c.name;
 }
+
+class Minimising : public FocusedWindow, public ::testing::WithParamInterface<MinimisingCase> {};
+
+// The window is minimised for the program while WM_STATE says Iconic and the
+// window is not viewable; whenever it is viewable, the program has had the
+// WM_SIZE of its client size, whatever WM_STATE says.
+TEST_P(Minimising, FollowsWmStateAndWhetherTheWindowIsViewable) {
+    for (const WindowAction& action : GetParam().actions) {
+        switch (action.kind) {
+        case WindowAction::SetWmState:
+            observer.setWmState(xWindow, action.value);
+            break;
+        case WindowAction::Map:
+            observer.setMapped(xWindow, true);
+            break;
+        case WindowAction::Unmap:
+            observer.setMapped(xWindow, false);
+            break;
+        case WindowAction::Resize:
+            observer.resize(xWindow, action.width, action.height);
+            break;
+        }
+        // Each step reaches the program before the next is made.
+        layerRoundTrip();
+        pumpMessages();
+    }
+
+    EXPECT_TRUE(sequenceIs(deliveredTo(window), GetParam().messages));
+}
+
+const WindowAction iconic{WindowAction::SetWmState, IconicState};
+const WindowAction normal{WindowAction::SetWmState, NormalState};
+const WindowAction map{WindowAction::Map};
+const WindowAction unmap{WindowAction::Unmap};
+constexpr LPARAM restored800x600 = MAKELPARAM(800, 600), restored640x480 = MAKELPARAM(640, 480);
+
+INSTANTIATE_TEST_SUITE_P(
+    WindowManagerActions, Minimising,
+    ::testing::Values(MinimisingCase{"IconifiedAndRestored",
+                                     {iconic, unmap, map, normal},
+                                     {sent(WM_SIZE, SIZE_MINIMIZED, MAKELPARAM(0, 0)),
+                                      sent(WM_SIZE, SIZE_RESTORED, restored800x600)}},
+                      // A window manager that ends maps the window back and leaves WM_STATE at Iconic.
+                      MinimisingCase{"MappedBackWithWmStateLeftIconic",
+                                     {iconic, unmap, map},
+                                     {sent(WM_SIZE, SIZE_MINIMIZED, MAKELPARAM(0, 0)),
+                                      sent(WM_SIZE, SIZE_RESTORED, restored800x600)}},
+                      MinimisingCase{"ResizedWhileMinimisedThenMappedBack",
+                                     {iconic, unmap, {WindowAction::Resize, 0, 640, 480}, map},
+                                     {sent(WM_SIZE, SIZE_MINIMIZED, MAKELPARAM(0, 0)),
+                                      sent(WM_SIZE, SIZE_RESTORED, restored640x480)}},
+                      MinimisingCase{"ResizedAfterBeingMappedBack",
+                                     {iconic, unmap, map, {WindowAction::Resize, 0, 640, 480}},
+                                     {sent(WM_SIZE, SIZE_MINIMIZED, MAKELPARAM(0, 0)),
+                                      sent(WM_SIZE, SIZE_RESTORED, restored800x600),
+                                      sent(WM_SIZE, SIZE_RESTORED, restored640x480)}},
+                      // Only a window that is not viewable is minimised.
+                      MinimisingCase{"WmStateIconicOnAViewableWindow",
+                                     {iconic, {WindowAction::Resize, 0, 640, 480}},
+                                     {sent(WM_SIZE, SIZE_RESTORED, restored640x480)}}),
+    [](const ::testing::TestParamInfo<MinimisingCase>& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace layer_test

@@ -88,6 +88,11 @@ class DisplayBackend {
     virtual void restoreMode() = 0;
 };
 
+// Says why the call now failing failed, when the cause lies outside the
+// program (what the display refused, what the system lacks): the stderr line
+// of the next MessageBoxA ends with it.
+void noteFailureReason(const std::string& reason);
+
 // The backend, chosen and opened on first use; null when no display system
 // accepts the connection (displayFailureReason() then says why).
 DisplayBackend* displayBackend();

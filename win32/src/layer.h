@@ -3,6 +3,8 @@
 
 #include "objects.h"
 
+#include <string>
+
 namespace win32 {
 
 // messages
@@ -26,6 +28,11 @@ UINT virtualKeyFromKeysym(unsigned long keysym);
 // Keys that sit in the extended part of the platform's keyboard.
 bool isExtendedKey(UINT virtualKey, unsigned long keysym);
 UINT characterFromVirtualKey(UINT virtualKey, bool shift);
+
+// kernel (noteFailureReason is in display_backend.h)
+void forgetFailureReason();
+// The reason noted since the last forgetFailureReason, once; empty if none.
+std::string takeFailureReason();
 
 // display settings
 // Restores a switched display mode (at exit, or when a termination signal

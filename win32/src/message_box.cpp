@@ -2,7 +2,9 @@
 //
 // Implements MessageBoxA for MB_OK. The caption (NULL gives "Error") and the
 // text always go to stderr first as one line, "<caption>: <text>", with the
-// text's line breaks turned into spaces. Then the display backend shows a
+// text's line breaks turned into spaces, and when the layer call that failed
+// before gave a reason (see noteFailureReason), or there is no display,
+// "(<reason>)" ends it. Then the display backend shows a
 // modal box with the text, split into lines at '\n', and an OK button, and
 // returns once it is dismissed; the result is always IDOK. Without a display
 // the stderr line says why and the call returns IDOK at once.
@@ -35,12 +37,12 @@ std::vector<std::string> splitLines(const std::string& text) {
 }
 
 void writeStderrLine(const std::string& caption, const std::vector<std::string>& lines,
-                     const char* noDisplayReason) {
+                     const std::string& reason) {
     std::string line = caption + ": ";
     for (std::size_t i = 0; i < lines.size(); ++i)
         line += (i ? " " : "") + lines[i];
-    if (noDisplayReason)
-        line += std::string(" (no display: ") + noDisplayReason + ")";
+    if (!reason.empty())
+        line += " (" + reason + ")";
     line += '\n';
     std::fwrite(line.data(), 1, line.size(), stderr);
     std::fflush(stderr);
@@ -65,8 +67,12 @@ extern "C" int WINAPI MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UI
     std::string caption = lpCaption ? lpCaption : "Error";
     std::vector<std::string> lines = splitLines(lpText ? lpText : "");
 
+    // Why the call before the box failed, when the layer knows more than the box says.
+    std::string reason = takeFailureReason();
     DisplayBackend* backend = displayBackend();
-    writeStderrLine(caption, lines, backend ? nullptr : displayFailureReason());
+    if (!backend)
+        reason = std::string("no display: ") + displayFailureReason();
+    writeStderrLine(caption, lines, reason);
     if (backend)
         backend->showMessageBox(ownerRecord(hWnd), caption, lines);
     return IDOK;

@@ -10,6 +10,8 @@
 // are left out.
 #include "layer.h"
 
+#include <string>
+
 namespace win32 {
 namespace {
 
@@ -47,9 +49,15 @@ int WINAPI ChoosePixelFormat(HDC hdc, const PIXELFORMATDESCRIPTOR* ppfd) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
-    int chosen = choosePixelFormat(formats(), *ppfd);
-    if (chosen == 0)
+    forgetFailureReason();
+    const std::vector<PixelFormatRecord>& offered = formats(); // notes why when there are none
+    int chosen = choosePixelFormat(offered, *ppfd);
+    if (chosen == 0) {
+        if (!offered.empty())
+            noteFailureReason("none of the display's " + std::to_string(offered.size()) +
+                              " pixel formats has the pixel type and buffering asked for");
         SetLastError(ERROR_INVALID_PIXEL_FORMAT);
+    }
     return chosen;
 }
 
@@ -63,6 +71,7 @@ BOOL WINAPI SetPixelFormat(HDC hdc, int format, const PIXELFORMATDESCRIPTOR*) {
     }
     if (window->pixelFormat == format)
         return TRUE;
+    forgetFailureReason();
     if (!displayBackend()->setPixelFormat(*window, format)) {
         SetLastError(ERROR_INVALID_PIXEL_FORMAT);
         return FALSE;

@@ -48,6 +48,7 @@ using namespace win32;
 extern "C" {
 
 HGLRC WINAPI wglCreateContext(HDC hdc) {
+    forgetFailureReason();
     WindowRecord* window = findWindowOfDc(hdc);
     if (!window)
         return nullptr;
@@ -74,6 +75,7 @@ HGLRC WINAPI wglCreateContext(HDC hdc) {
 }
 
 BOOL WINAPI wglMakeCurrent(HDC hdc, HGLRC hglrc) {
+    forgetFailureReason();
     CurrentBinding& binding = current();
     if (!hglrc) {
         if (binding.context)

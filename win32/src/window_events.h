@@ -19,7 +19,10 @@ struct KeyChange {
 // The client area now has this size (sent as WM_SIZE when it really changed,
 // unless the window is minimised).
 void reportClientSize(WindowRecord& window, int width, int height);
-// The window was minimised or restored.
+// The window was minimised or restored. A backend reports a window
+// minimised only while the display does not show it: whenever it is shown
+// with a nonzero client size, the program has had the WM_SIZE of that size,
+// whatever the window manager (alive, ended or replaced) left in its records.
 void reportMinimized(WindowRecord& window, bool minimized);
 // The user or the window manager asked the window to close.
 void reportCloseRequest(WindowRecord& window);

@@ -114,6 +114,7 @@ HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindow
         SetLastError(ERROR_NOT_SUPPORTED);
         return nullptr;
     }
+    forgetFailureReason();
     DisplayBackend* backend = displayBackend();
     if (!backend) {
         SetLastError(ERROR_NOT_SUPPORTED);

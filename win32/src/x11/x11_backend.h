@@ -23,6 +23,7 @@ struct X11Surface : Surface {
     VisualID visual = 0;
     bool viewable = false; // the server reported it mapped
     bool lost = false;     // destroyed, here or by another client; none is made again
+    bool iconic = false;   // its WM_STATE says IconicState
 };
 
 X11Surface& x11Surface(WindowRecord& window);

@@ -17,7 +17,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cerrno>
+#include <fcntl.h>
 #include <poll.h>
+#include <string>
+#include <sys/resource.h>
 #include <sys/mman.h>
 #include <unistd.h>
 #include <xcb/glx.h>
@@ -40,6 +44,16 @@ Connection& connection() {
     return state;
 }
 
+// A name from the environment as it can stand inside one line of text:
+// control characters become '?'.
+std::string printable(const char* text) {
+    std::string shown(text);
+    for (char& c : shown)
+        if (static_cast<unsigned char>(c) < ' ' || c == 0x7F)
+            c = '?';
+    return shown;
+}
+
 int recordError(Display* display, XErrorEvent* event) {
     Connection& c = connection();
     if (display != c.display)
@@ -51,10 +65,10 @@ int recordError(Display* display, XErrorEvent* event) {
 }
 
 [[noreturn]] void reportLostServer(Display* display) {
-    const char* name = display ? DisplayString(display) : "";
+    std::string name = printable(display ? DisplayString(display) : "");
     char line[320];
-    int length =
-        std::snprintf(line, sizeof line, "X server connection lost (display \"%s\"); exiting\n", name);
+    int length = std::snprintf(line, sizeof line, "X server connection lost (display \"%s\"); exiting\n",
+                               name.c_str());
     if (length > 0) {
         ssize_t ignored = write(STDERR_FILENO, line, static_cast<size_t>(length));
         (void)ignored;
@@ -109,8 +123,23 @@ void internedAtoms(xcb_connection_t* connection, AtomRequests& requests, Atoms& 
 
 // Xlib writes a server's reason for refusing a connection (no authorization,
 // say) to stderr by itself. It is caught here instead and becomes part of the
-// one line the program prints about the failure.
-Display* openCatchingRefusal(char* reason, std::size_t size) {
+// one line the program prints about the failure. The capture costs two file
+// descriptors; when they are what the connection lacked, it is tried again
+// without.
+// Opens the display of DISPLAY; when that fails, socketError keeps what the
+// socket said (0 when that is not known).
+Display* openNoting(int& socketError) {
+    errno = 0;
+    Display* opened = XOpenDisplay(nullptr);
+    int error = errno;
+    // Only what a connect() can say: errno is left over from anything else.
+    bool fromSocket = error == ECONNREFUSED || error == ENOENT || error == EACCES || error == ETIMEDOUT ||
+                      error == EHOSTUNREACH || error == ENETUNREACH;
+    socketError = !opened && fromSocket ? error : 0;
+    return opened;
+}
+
+Display* openCatchingRefusal(char* reason, std::size_t size, int& socketError) {
     reason[0] = '\0';
     std::fflush(stderr);
     int savedStderr = dup(STDERR_FILENO);
@@ -120,9 +149,9 @@ Display* openCatchingRefusal(char* reason, std::size_t size) {
             close(savedStderr);
         if (capture >= 0)
             close(capture);
-        return XOpenDisplay(nullptr);
+        return openNoting(socketError);
     }
-    Display* opened = XOpenDisplay(nullptr);
+    Display* opened = openNoting(socketError);
     std::fflush(stderr);
     dup2(savedStderr, STDERR_FILENO);
     close(savedStderr);
@@ -130,11 +159,48 @@ Display* openCatchingRefusal(char* reason, std::size_t size) {
     close(capture);
     reason[length > 0 ? length : 0] = '\0';
     for (char* p = reason; *p; ++p)
-        if (*p == '\n' || *p == '\r')
+        if (static_cast<unsigned char>(*p) < ' ')
             *p = ' ';
     for (std::size_t end = std::strlen(reason); end > 0 && reason[end - 1] == ' '; --end)
         reason[end - 1] = '\0';
+    if (!opened && !reason[0])
+        opened = openNoting(socketError);
     return opened;
+}
+
+// The screen part of a display name ("host:display.screen"), as written; an
+// empty string when there is none.
+std::string screenPart(const char* name) {
+    const char* colon = std::strrchr(name, ':');
+    const char* dot = colon ? std::strchr(colon, '.') : nullptr;
+    return dot ? std::string(dot + 1) : std::string();
+}
+
+// Whether the screen the name asks for is one of the server's. Xlib takes the
+// number modulo 2^32 as a signed value and checks only its upper end, so a
+// negative or wrapped number would select a screen that does not exist.
+bool screenExists(Display* display, const std::string& written) {
+    int screen = DefaultScreen(display);
+    if (screen < 0 || screen >= ScreenCount(display))
+        return false;
+    if (written.empty())
+        return screen == 0;
+    if (written.find_first_not_of("0123456789") != std::string::npos || written.size() > 9)
+        return false;
+    return std::stoi(written) == screen;
+}
+
+// Why a name with a screen part could not be opened when the display itself
+// can be: Xlib refuses a screen number past the server's last one silently.
+std::string missingScreen(const char* name) {
+    std::string base(name, static_cast<std::size_t>(std::strrchr(name, '.') - name));
+    Display* plain = XOpenDisplay(base.c_str());
+    if (!plain)
+        return "";
+    std::string why = "the server has no screen " + printable(screenPart(name).c_str()) + " (it has " +
+                      std::to_string(ScreenCount(plain)) + ")";
+    XCloseDisplay(plain);
+    return why;
 }
 
 void open(Connection& c) {
@@ -144,6 +210,7 @@ void open(Connection& c) {
         std::snprintf(c.failure, sizeof c.failure, "DISPLAY is not set");
         return;
     }
+    std::string shownName = printable(name);
     struct sigaction pipe {};
     sigaction(SIGPIPE, nullptr, &pipe);
     if (pipe.sa_handler == SIG_DFL)
@@ -152,14 +219,29 @@ void open(Connection& c) {
     XSetErrorHandler(recordError);
     XSetIOErrorHandler(onIoError);
     char refusal[160];
-    c.display = openCatchingRefusal(refusal, sizeof refusal);
-    if (!c.display) {
-        if (refusal[0])
-            std::snprintf(c.failure, sizeof c.failure, "cannot open \"%s\": %s", name, refusal);
+    int socketError = 0;
+    Display* opened = openCatchingRefusal(refusal, sizeof refusal, socketError);
+    if (!opened) {
+        const char* why = refusal[0] ? refusal : descriptorShortage();
+        std::string screenCount;
+        if (!*why && !screenPart(name).empty())
+            why = (screenCount = missingScreen(name)).c_str();
+        if (!*why && socketError)
+            why = std::strerror(socketError);
+        if (*why)
+            std::snprintf(c.failure, sizeof c.failure, "cannot open \"%s\": %s", shownName.c_str(), why);
         else
-            std::snprintf(c.failure, sizeof c.failure, "cannot open \"%s\"", name);
+            std::snprintf(c.failure, sizeof c.failure, "cannot open \"%s\"", shownName.c_str());
         return;
     }
+    if (!screenExists(opened, screenPart(name))) {
+        std::snprintf(c.failure, sizeof c.failure,
+                      "cannot open \"%s\": the server has no screen %s (it has %d)", shownName.c_str(),
+                      printable(screenPart(name).c_str()).c_str(), ScreenCount(opened));
+        XCloseDisplay(opened);
+        return;
+    }
+    c.display = opened;
     XSetIOErrorExitHandler(c.display, onIoErrorExit, nullptr);
     // The atoms and the GLX extension's number are asked for first: their
     // answers arrive during the wait for the auto-repeat setting's, costing
@@ -174,6 +256,31 @@ void open(Connection& c) {
 }
 
 } // namespace
+
+std::string xErrorText(int code) {
+    char text[128] = "";
+    if (Display* d = connection().display)
+        XGetErrorText(d, code, text, sizeof text);
+    return text[0] ? printable(text) : "X error " + std::to_string(code);
+}
+
+const char* descriptorShortage() {
+    int probe = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (probe >= 0) {
+        close(probe);
+        return "";
+    }
+    if (errno != EMFILE && errno != ENFILE)
+        return "";
+    static char reason[96];
+    rlimit limit{};
+    if (errno == EMFILE && getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+        std::snprintf(reason, sizeof reason, "no file descriptor is left of the %llu the process may open",
+                      static_cast<unsigned long long>(limit.rlim_cur));
+    else
+        std::snprintf(reason, sizeof reason, "no file descriptor is left");
+    return reason;
+}
 
 Display* display() {
     Connection& c = connection();

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <X11/Xlib.h>
+#include <string>
 
 namespace win32 {
 
@@ -27,6 +28,10 @@ Display* display();
 Display* openedDisplay();
 const char* connectionFailureReason();
 const Atoms& atoms();
+// The server's name for an X error code, as a reason in a line of text.
+std::string xErrorText(int code);
+// Why the process cannot open one more file (its limit reached), or "" when it can.
+const char* descriptorShortage();
 
 // Collects the X errors of the requests made while it lives: finish() syncs
 // and returns the first error code of a request made since construction (0

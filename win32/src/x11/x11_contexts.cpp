@@ -2,6 +2,8 @@
 // configuration, bound to a window's X window, and glXSwapBuffers.
 #include "x11_backend.h"
 
+#include <string>
+
 namespace win32 {
 namespace {
 
@@ -14,6 +16,14 @@ struct GlxContext : NativeContext {
     GLXContext context;
 };
 
+// The X error of a GLX call that failed, or else what the process lacks.
+std::string whyGlxFailed(int error) {
+    if (error)
+        return xErrorText(error);
+    const char* shortage = descriptorShortage();
+    return *shortage ? shortage : "no reason given";
+}
+
 } // namespace
 
 std::unique_ptr<NativeContext> X11Backend::createContext(int format) {
@@ -25,15 +35,21 @@ std::unique_ptr<NativeContext> X11Backend::createContext(int format) {
     // trip). A direct context never uses that part, and an indirect one binds
     // it in wglMakeCurrent, whose error trap then sees a refusal.
     GLXContext glx = glXCreateNewContext(display(), config, GLX_RGBA_TYPE, nullptr, True);
-    if (!glx)
+    if (!glx) {
+        noteFailureReason("GLX could not create a context: " + whyGlxFailed(0));
         return nullptr;
+    }
     return std::make_unique<GlxContext>(glx);
 }
 
 bool X11Backend::makeCurrent(WindowRecord& window, NativeContext& context) {
     ErrorTrap trap;
     Bool made = glXMakeCurrent(display(), xWindowOf(window), static_cast<GlxContext&>(context).context);
-    return trap.finish() == 0 && made;
+    int error = trap.finish();
+    if (error == 0 && made)
+        return true;
+    noteFailureReason("GLX could not make the context current: " + whyGlxFailed(error));
+    return false;
 }
 
 void X11Backend::releaseCurrent() {

@@ -203,10 +203,13 @@ void screenSizeFor(Display* display, const PrimaryOutput& primary, const Display
 void setScreenSize(Display* display, int width, int height) {
     // The physical size keeps the pixel size the screen had before the first switch.
     const SavedCrtc& saved = savedCrtc();
-    int widthMm = saved.original.screenWidth ? width * saved.screenWidthMm / saved.original.screenWidth : 0;
-    int heightMm =
-        saved.original.screenHeight ? height * saved.screenHeightMm / saved.original.screenHeight : 0;
-    XRRSetScreenSize(display, DefaultRootWindow(display), width, height, widthMm, heightMm);
+    // Sizes in pixels and millimetres are 16-bit in the protocol: their product needs more than an int.
+    auto scaled = [](long long pixels, long long originalMm, long long originalPixels) {
+        return originalPixels > 0 ? static_cast<int>(pixels * originalMm / originalPixels) : 0;
+    };
+    XRRSetScreenSize(display, DefaultRootWindow(display), width, height,
+                     scaled(width, saved.screenWidthMm, saved.original.screenWidth),
+                     scaled(height, saved.screenHeightMm, saved.original.screenHeight));
 }
 
 // Sets the CRTC and the screen size. The server refuses a CRTC that does not

@@ -1,8 +1,8 @@
 // X events into the core's window events: a new size of the X window
-// (ConfigureNotify), minimising and restoring (the window manager's WM_STATE),
-// the window manager's close request (WM_DELETE_WINDOW), keys, and the X
-// window destroyed by another client. Map and unmap only mark the window
-// viewable, which focusing needs.
+// (ConfigureNotify), minimising and restoring (the window manager's WM_STATE
+// and whether the server shows the window, see followMinimizedState), the
+// window manager's close request (WM_DELETE_WINDOW), keys, and the X window
+// destroyed by another client.
 #include "window_events.h"
 #include "x11_backend.h"
 
@@ -11,7 +11,7 @@
 namespace win32 {
 namespace {
 
-void followWindowState(WindowRecord& window) {
+void readWindowState(WindowRecord& window) {
     Display* d = display();
     Atom type = None;
     int format = 0;
@@ -20,14 +20,30 @@ void followWindowState(WindowRecord& window) {
     ErrorTrap trap;
     int status = XGetWindowProperty(d, xWindowOf(window), atoms().wmState, 0, 2, False, atoms().wmState,
                                     &type, &format, &count, &after, &data);
-    bool ok = trap.finish() == 0 && status == Success && data && count >= 1 && format == 32;
+    bool ok = trap.finish() == 0 && status == Success && data && type == atoms().wmState && format == 32 &&
+              count >= 1;
     long state = ok ? reinterpret_cast<long*>(data)[0] : WithdrawnState;
     if (data)
         XFree(data);
-    if (state == IconicState)
-        reportMinimized(window, true);
-    else if (state == NormalState)
-        reportMinimized(window, false);
+    x11Surface(window).iconic = state == IconicState;
+}
+
+// Whether the server shows the window: it and every window above it mapped.
+bool isViewable(WindowRecord& window) {
+    XWindowAttributes attributes;
+    ErrorTrap trap;
+    Status got = XGetWindowAttributes(display(), xWindowOf(window), &attributes);
+    return trap.finish() == 0 && got && attributes.map_state == IsViewable;
+}
+
+// The window is minimised while its WM_STATE says Iconic and the server does
+// not show it. Whenever the server shows it, it is not minimised, whatever
+// WM_STATE says: a window manager that ends maps its windows back on the root
+// and may leave WM_STATE at Iconic, and any client can write WM_STATE. So a
+// viewable window has always had the WM_SIZE of its client size. The server
+// is asked (one round trip) only while WM_STATE says Iconic.
+void followMinimizedState(WindowRecord& window) {
+    reportMinimized(window, x11Surface(window).iconic && !isViewable(window));
 }
 
 KeyChange keyChange(const XKeyEvent& key, bool pressed) {
@@ -46,21 +62,36 @@ void translateXEvent(const XEvent& event) {
     if (!window || window->destroying)
         return;
     switch (event.type) {
-    case ConfigureNotify:
+    case ConfigureNotify: {
+        // A minimised window that the server shows at a new size is restored
+        // at it. Only a window that was not minimised hears of the size at
+        // once, and its procedure may end it then: the record is read first.
+        bool minimized = window->minimized;
         reportClientSize(*window, event.xconfigure.width, event.xconfigure.height);
+        if (minimized)
+            followMinimizedState(*window);
         return;
+    }
     case MapNotify:
         x11Surface(*window).viewable = true;
+        followMinimizedState(*window);
         return;
     case UnmapNotify:
         x11Surface(*window).viewable = false;
+        followMinimizedState(*window);
+        return;
+    case ReparentNotify:
+        // The frame going (its window manager ended) can leave the window shown.
+        followMinimizedState(*window);
         return;
     case PropertyNotify:
-        if (event.xproperty.atom == atoms().wmState)
-            followWindowState(*window);
+        if (event.xproperty.atom == atoms().wmState) {
+            readWindowState(*window);
+            followMinimizedState(*window);
+        }
         return;
     case ClientMessage:
-        if (event.xclient.message_type == atoms().wmProtocols &&
+        if (event.xclient.message_type == atoms().wmProtocols && event.xclient.format == 32 &&
             static_cast<Atom>(event.xclient.data.l[0]) == atoms().wmDeleteWindow)
             reportCloseRequest(*window);
         return;

@@ -12,8 +12,10 @@
 #include "x11_backend.h"
 
 #include <X11/Xlib-xcb.h>
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <unordered_map>
 #include <xcb/glx.h>
 
@@ -24,6 +26,7 @@ struct ServerFormats {
     bool read = false;
     GLXFBConfig* configs = nullptr; // the client library's, in the server's order
     std::vector<PixelFormatRecord> formats;
+    std::string failure; // why there are none
 };
 
 // One configuration's attributes as the server listed them: name, value,
@@ -117,6 +120,12 @@ bool describeConfig(const ConfigAttributes& config, PixelFormatRecord& f) {
             break;
         }
     }
+    // Bit and buffer counts as the record holds them: the descriptor has a
+    // byte for each, and the choice adds them up.
+    for (int* bits :
+         {&f.redBits, &f.greenBits, &f.blueBits, &f.alphaBits, &f.depthBits, &f.stencilBits, &f.accumRedBits,
+          &f.accumGreenBits, &f.accumBlueBits, &f.accumAlphaBits, &f.auxBuffers, &f.samples})
+        *bits = std::clamp(*bits, 0, 255);
     f.visualId = visualId;
     f.drawToWindow = (drawableType & GLX_WINDOW_BIT) != 0;
     if (!f.visualId || !f.drawToWindow || !(renderType & (GLX_RGBA_BIT | GLX_COLOR_INDEX_BIT)))
@@ -168,27 +177,38 @@ void readVisualMasks(Display* d, std::vector<PixelFormatRecord>& formats) {
 
 // The server's list, asked for and awaited at once: a reply this large that
 // comes in while Xlib reads for other reasons makes it wait outside any reply.
-xcb_glx_get_fb_configs_reply_t* serverConfigs(Display* d) {
+xcb_glx_get_fb_configs_reply_t* serverConfigs(Display* d, std::string& failure) {
     xcb_connection_t* c = XGetXCBConnection(d);
     const xcb_query_extension_reply_t* glx = xcb_get_extension_data(c, &xcb_glx_id);
-    if (!glx || !glx->present)
+    if (!glx || !glx->present) {
+        failure = "the X server has no GLX extension";
         return nullptr;
+    }
     auto screen = static_cast<std::uint32_t>(DefaultScreen(d));
     xcb_generic_error_t* error = nullptr;
     xcb_glx_get_fb_configs_reply_t* reply =
         xcb_glx_get_fb_configs_reply(c, xcb_glx_get_fb_configs(c, screen), &error);
+    if (!reply)
+        failure = "the X server did not list its GLX configurations";
     std::free(error);
     return reply;
 }
 
 void readFormats(Display* d, ServerFormats& server) {
     server.read = true;
-    xcb_glx_get_fb_configs_reply_t* reply = serverConfigs(d);
+    xcb_glx_get_fb_configs_reply_t* reply = serverConfigs(d, server.failure);
     if (!reply)
         return;
     std::unordered_map<int, ConfigAttributes> byId = configsById(*reply);
     int count = 0;
     server.configs = glXGetFBConfigs(d, DefaultScreen(d), &count);
+    if (!server.configs || count <= 0) {
+        // Without a descriptor left, for one, GLX cannot load its driver.
+        const char* shortage = descriptorShortage();
+        server.failure =
+            std::string("GLX lists no frame-buffer configuration") + (*shortage ? ": " : "") + shortage;
+        count = 0;
+    }
     for (int i = 0; i < count; ++i) {
         int id = 0;
         glXGetFBConfigAttrib(d, server.configs[i], GLX_FBCONFIG_ID, &id);
@@ -200,6 +220,9 @@ void readFormats(Display* d, ServerFormats& server) {
     }
     std::free(reply);
     readVisualMasks(d, server.formats);
+    if (server.formats.empty() && server.failure.empty())
+        server.failure = "none of the server's " + std::to_string(count) +
+                         " GLX configurations draws to a window through an X visual";
 }
 
 ServerFormats& readServerFormats() {
@@ -223,7 +246,10 @@ GLXFBConfig frameBufferConfig(int pixelFormat) {
 }
 
 const std::vector<PixelFormatRecord>& X11Backend::pixelFormats() {
-    return serverFormats();
+    const ServerFormats& server = readServerFormats();
+    if (server.formats.empty() && !server.failure.empty())
+        noteFailureReason(server.failure);
+    return server.formats;
 }
 
 bool X11Backend::setPixelFormat(WindowRecord& window, int format) {
@@ -231,9 +257,12 @@ bool X11Backend::setPixelFormat(WindowRecord& window, int format) {
     if (!config)
         return false;
     XVisualInfo* visual = glXGetVisualFromFBConfig(display(), config);
-    bool ok = visual && useVisual(window, *visual);
-    if (visual)
-        XFree(visual);
+    if (!visual) {
+        noteFailureReason("GLX gives no X visual for pixel format " + std::to_string(format));
+        return false;
+    }
+    bool ok = useVisual(window, *visual);
+    XFree(visual);
     return ok;
 }
 

@@ -15,7 +15,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <poll.h>
+#include <string>
 
 namespace win32 {
 namespace {
@@ -99,6 +101,7 @@ bool createXWindow(WindowRecord& window, Visual* visual, int depth, VisualID vis
                       static_cast<unsigned>(std::max(1, window.clientHeight)), 0, depth, InputOutput, visual,
                       CWColormap | CWBorderPixel | CWBackPixmap | CWEventMask, &attributes);
     if (!xWindow) {
+        noteFailureReason("Xlib gave no id for a new X window");
         if (!defaultVisual)
             XFreeColormap(d, colormap);
         return false;
