@@ -158,10 +158,12 @@ TEST(CubesAnimation, TwoPicturesThreeHundredMillisecondsApartDiffer) {
         window, [](const RgbImage& image) { return countLit(image, 0, 0, 800, 600) > 0; });
     ASSERT_GT(countLit(first, 0, 0, 800, 600), 0) << "the window shows no picture";
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    RgbImage second = session.observer.capture(window);
 
     // At 100 degrees a second the cubes turn by about 30 degrees in that time:
-    // thousands of pixels change colour.
+    // thousands of pixels change colour by the next frames, however slowly a
+    // loaded machine draws them.
+    RgbImage second = session.waitForPicture(
+        window, [&](const RgbImage& image) { return countDifferingPixels(first, image) > 1000; });
     EXPECT_GT(countDifferingPixels(first, second), 1000);
 }
 

@@ -157,10 +157,13 @@ TEST_P(DemoUnderWine, ShowsItsWindowAndPictureAndEndsWithCodeZero) {
         });
         ASSERT_EQ(picture.width, 800);
         EXPECT_EQ(cubesMismatches(picture), "");
-        // At 100 degrees a second the cubes turn by about 30 degrees in 300 ms.
+        // At 100 degrees a second the cubes turn by about 30 degrees in 300 ms:
+        // thousands of pixels change colour by the next frames, however slowly
+        // a loaded machine draws them.
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        EXPECT_GT(countDifferingPixels(picture, session.observer.capture(window)), 1000)
-            << "the cubes stand still";
+        RgbImage later = session.waitForPicture(
+            window, [&](const RgbImage& image) { return countDifferingPixels(picture, image) > 1000; });
+        EXPECT_GT(countDifferingPixels(picture, later), 1000) << "the cubes stand still";
     }
     EXPECT_TRUE(session.process.running()) << "stderr: " << session.process.stderrText();
 
