@@ -15,6 +15,11 @@
 #include <thread>
 
 namespace reliability {
+
+using testing_support::openFileCount;
+using testing_support::residentKiB;
+using testing_support::ResidentSampler;
+using testing_support::runsUnderAddressSanitizer;
 namespace {
 
 constexpr int floodKeyEvents = 10000;

@@ -14,6 +14,11 @@
 #include <thread>
 
 namespace reliability {
+
+using testing_support::openFileCount;
+using testing_support::residentKiB;
+using testing_support::ResidentSampler;
+using testing_support::runsUnderAddressSanitizer;
 namespace {
 
 constexpr int soakSeconds = 60;

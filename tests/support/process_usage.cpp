@@ -4,16 +4,30 @@
 #include <dirent.h>
 #include <fstream>
 #include <string>
+#include <unistd.h>
 
-namespace reliability {
+namespace testing_support {
 
-long residentKiB(pid_t pid) {
+namespace {
+
+// A "Name:" line's number from /proc/<pid>/status, or -1.
+long statusValue(pid_t pid, const std::string& name) {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
     std::string line;
     while (std::getline(status, line))
-        if (line.compare(0, 6, "VmRSS:") == 0)
-            return std::stol(line.substr(6));
+        if (line.compare(0, name.size(), name) == 0)
+            return std::stol(line.substr(name.size()));
     return -1;
+}
+
+} // namespace
+
+long residentKiB(pid_t pid) {
+    return statusValue(pid, "VmRSS:");
+}
+
+int threadCount(pid_t pid) {
+    return static_cast<int>(statusValue(pid, "Threads:"));
 }
 
 int openFileCount(pid_t pid) {
@@ -25,7 +39,7 @@ int openFileCount(pid_t pid) {
         if (entry->d_name[0] != '.')
             ++count;
     closedir(directory);
-    return count;
+    return pid == getpid() ? count - 1 : count; // the directory's own descriptor
 }
 
 bool runsUnderAddressSanitizer(pid_t pid) {
@@ -84,4 +98,4 @@ std::vector<ResidentSampler::Sample> ResidentSampler::samples() {
     return samples_;
 }
 
-} // namespace reliability
+} // namespace testing_support

@@ -1,5 +1,6 @@
-// What a running program holds, read from /proc: resident memory and open
-// file descriptors. Both are read from outside, without the program's help.
+// What a running program holds, read from /proc: resident memory, open file
+// descriptors and threads. All are read from outside, without the program's
+// help, and a test may read them of its own process (getpid()).
 #pragma once
 
 #include <atomic>
@@ -8,12 +9,15 @@
 #include <thread>
 #include <vector>
 
-namespace reliability {
+namespace testing_support {
 
 // VmRSS of the process in KiB; -1 once it has ended.
 long residentKiB(pid_t pid);
-// Entries of /proc/<pid>/fd; -1 once it has ended.
+// Open file descriptors (entries of /proc/<pid>/fd, less the one this reading
+// opens when the process is the caller); -1 once it has ended.
 int openFileCount(pid_t pid);
+// Threads of the process; -1 once it has ended.
+int threadCount(pid_t pid);
 // Whether the program runs under AddressSanitizer, whose shadow memory and
 // quarantine of freed blocks make its resident size say nothing about leaks.
 bool runsUnderAddressSanitizer(pid_t pid);
@@ -41,4 +45,4 @@ class ResidentSampler {
     std::thread thread_;
 };
 
-} // namespace reliability
+} // namespace testing_support
