@@ -1,9 +1,13 @@
 // The benchmark of both demos against their bare Xlib + GLX references, and
 // of the layer's message calls against the raw Xlib poll. Runs everything on
 // the X server named by DISPLAY (bench/run.sh starts a private one) and
-// prints a Markdown table of the figures and the goals.
+// prints a Markdown table of the figures and the goals. With --wayland, the
+// demos run on the compositor named by WAYLAND_DISPLAY against bare
+// wayland-client + EGL references (bench/run.sh --wayland starts a private
+// headless one), without the X11-only figures.
 //
-//   bench_harness [--rounds N] [--startup-rounds N] [--only LIST] [--work-dir DIR] [--output FILE]
+//   bench_harness [--wayland] [--rounds N] [--startup-rounds N] [--only LIST] [--work-dir DIR] [--output
+//   FILE]
 //
 // --only takes a comma-separated list of picture, startup, fps, allocations,
 // instructions and layer, to measure only those.
@@ -25,6 +29,7 @@ struct Options {
     std::string workDir = "bench-work";
     std::string output;
     std::string only; // empty: everything
+    WindowSystem system = WindowSystem::x11;
 
     bool wants(const std::string& phase) const {
         return only.empty() || ("," + only + ",").find("," + phase + ",") != std::string::npos;
@@ -34,6 +39,10 @@ struct Options {
 bool parseOptions(int argc, char** argv, Options& options) {
     for (int i = 1; i < argc; ++i) {
         std::string option = argv[i];
+        if (option == "--wayland") {
+            options.system = WindowSystem::wayland;
+            continue;
+        }
         if (i + 1 >= argc)
             return false;
         std::string value = argv[++i];
@@ -58,22 +67,28 @@ bool parseOptions(int argc, char** argv, Options& options) {
 int main(int argc, char** argv) {
     Options options;
     if (!parseOptions(argc, argv, options)) {
-        std::fprintf(
-            stderr,
-            "usage: %s [--rounds N] [--startup-rounds N] [--only LIST] [--work-dir DIR] [--output FILE]\n",
-            argv[0]);
+        std::fprintf(stderr,
+                     "usage: %s [--wayland] [--rounds N] [--startup-rounds N] [--only LIST] [--work-dir DIR] "
+                     "[--output "
+                     "FILE]\n",
+                     argv[0]);
         return 2;
     }
-    const char* display = std::getenv("DISPLAY");
+    bool wayland = options.system == WindowSystem::wayland;
+    const char* display = std::getenv(wayland ? "WAYLAND_DISPLAY" : "DISPLAY");
     if (!display || !*display) {
-        std::fprintf(stderr, "DISPLAY is not set: run bench/run.sh, which starts a private X server\n");
+        std::fprintf(stderr, wayland
+                                 ? "WAYLAND_DISPLAY is not set: run bench/run.sh --wayland, which starts a "
+                                   "private compositor\n"
+                                 : "DISPLAY is not set: run bench/run.sh, which starts a private X server\n");
         return 2;
     }
     std::filesystem::create_directories(options.workDir);
     Workspace workspace{std::filesystem::absolute(options.workDir).string()};
 
     Results results;
-    for (const Scene& scene : scenes()) {
+    results.system = options.system;
+    for (const Scene& scene : scenes(options.system)) {
         SceneResults& sceneResults = results.scenes[scene.name];
         // The picture check also fills Mesa's shader cache before the timed runs.
         if (options.wants("picture"))
@@ -87,7 +102,7 @@ int main(int argc, char** argv) {
         if (options.wants("instructions"))
             measureInstructions(workspace, scene, sceneResults);
     }
-    if (options.wants("layer"))
+    if (options.wants("layer") && !wayland)
         measureLayer(workspace, results.layer);
 
     std::string table = formatReport(results);

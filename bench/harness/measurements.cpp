@@ -62,19 +62,23 @@ long long callgrindTotal(const std::string& path) {
 
 } // namespace
 
-const std::vector<Scene>& scenes() {
-    static const std::vector<Scene> all = {
+const std::vector<Scene>& scenes(WindowSystem system) {
+    static const std::vector<Scene> x11 = {
         {"primitives", BENCH_PRIMITIVES_DEMO, BENCH_PRIMITIVES_REFERENCE},
         {"cubes", BENCH_CUBES_DEMO, BENCH_CUBES_REFERENCE},
     };
-    return all;
+    static const std::vector<Scene> wayland = {
+        {"primitives", BENCH_PRIMITIVES_DEMO, BENCH_PRIMITIVES_WAYLAND_REFERENCE},
+        {"cubes", BENCH_CUBES_DEMO, BENCH_CUBES_WAYLAND_REFERENCE},
+    };
+    return system == WindowSystem::wayland ? wayland : x11;
 }
 
 bool Results::complete(bool everything) const {
     for (const auto& [name, scene] : scenes)
         if (!scene.failures.empty() || (everything && (!scene.samePicture || !scene.sameFormat)))
             return false;
-    return !everything || layer.measured;
+    return !everything || system == WindowSystem::wayland || layer.measured;
 }
 
 void checkSamePicture(const Workspace& workspace, const Scene& scene, SceneResults& results) {

@@ -9,10 +9,14 @@
 struct Scene {
     std::string name;      // "primitives" or "cubes"
     std::string demo;      // path of the real program
-    std::string reference; // path of its bare Xlib + GLX reference
+    std::string reference; // path of its bare reference on the same window system
 };
 
-const std::vector<Scene>& scenes();
+// The window system the programs run on: X11 (DISPLAY; references on Xlib +
+// GLX) or Wayland (WAYLAND_DISPLAY; references on wayland-client + EGL).
+enum class WindowSystem { x11, wayland };
+
+const std::vector<Scene>& scenes(WindowSystem system);
 
 struct Workspace {
     std::string directory; // result files, logs and callgrind profiles
@@ -60,10 +64,12 @@ struct LayerResults {
 };
 
 struct Results {
+    WindowSystem system = WindowSystem::x11;
     std::map<std::string, SceneResults> scenes;
     LayerResults layer;
 
-    // No run failed and, when everything was asked for, everything was measured.
+    // No run failed and, when everything was asked for, everything was
+    // measured (the layer's message calls on X11 only).
     bool complete(bool everything) const;
 };
 

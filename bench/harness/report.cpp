@@ -82,13 +82,15 @@ std::string rangeCell(const Summary& summary) {
 
 // The rows of what was measured for one demo; a phase that was not run, or
 // whose runs all failed, has no row (the failures are listed below the table).
-void sceneRows(Table& table, const std::string& name, const SceneResults& scene) {
-    std::string program = "`" + name + "_demo`";
+void sceneRows(Table& table, const std::string& name, const SceneResults& scene, WindowSystem system) {
+    bool wayland = system == WindowSystem::wayland;
+    std::string program = "`" + name + "_demo`" + (wayland ? " (Wayland)" : "");
+    std::string formatName = wayland ? "EGL config " : "fbconfig ";
 
     if (scene.pictureChecked)
         table.row(
             "Same picture (frame " + std::to_string(hashedFrame) + " under a stepped clock) and pixel format",
-            program, "fbconfig " + hex(scene.demoFbConfigId), "fbconfig " + hex(scene.referenceFbConfigId),
+            program, formatName + hex(scene.demoFbConfigId), formatName + hex(scene.referenceFbConfigId),
             scene.samePicture ? "identical frame" : "**frames differ**", "identical",
             verdict(scene.samePicture && scene.sameFormat));
 
@@ -121,6 +123,9 @@ void sceneRows(Table& table, const std::string& name, const SceneResults& scene)
                   program, format("%.1f", median(scene.demoStartupMs)),
                   format("%.1f", median(scene.referenceStartupMs)), ratioCell(startup), "≤ 1.05",
                   verdictOnMedian(startup, 1.05, false));
+    }
+    // Round trips and CreateWindow requests are counted on X11 only.
+    if (!scene.startupRatios.empty() && !wayland) {
         Summary demoTrips = summarize(scene.demoRoundTrips);
         Summary referenceTrips = summarize(scene.referenceRoundTrips);
         table.row("Round trips to the X server before the first frame (median, min–max)", program,
@@ -188,7 +193,7 @@ std::string formatReport(const Results& results) {
     for (const char* name : {"primitives", "cubes"}) {
         auto found = results.scenes.find(name);
         if (found != results.scenes.end())
-            sceneRows(table, name, found->second);
+            sceneRows(table, name, found->second, results.system);
     }
     const LayerResults& layer = results.layer;
     if (layer.measured) {

@@ -1,5 +1,6 @@
 // Preloaded into a program under measurement (LD_PRELOAD): counts the frames
-// it presents by wrapping glXSwapBuffers, and the waits on the X server and
+// it presents by wrapping glXSwapBuffers (on X11) or eglSwapBuffers (on
+// Wayland), and the waits on the X server and
 // the X windows it makes before its first frame, and ends it when the run is
 // over. The program
 // itself is not changed and knows nothing of this.
@@ -21,6 +22,7 @@
 //                           presented, to check that two programs draw the
 //                           same picture
 #define _GNU_SOURCE
+#include <EGL/egl.h>
 #include <GL/gl.h>
 #include <GL/glx.h>
 #include <dlfcn.h>
@@ -40,6 +42,9 @@
 #include "alloc_counts.h"
 
 typedef void (*SwapFunction)(Display*, GLXDrawable);
+typedef EGLBoolean (*EglSwapFunction)(EGLDisplay, EGLSurface);
+typedef EGLContext (*EglGetCurrentContextFunction)(void);
+typedef EGLBoolean (*EglQueryContextFunction)(EGLDisplay, EGLContext, EGLint, EGLint*);
 typedef int (*PollFunction)(struct pollfd*, nfds_t, int);
 typedef void* (*WaitForReplyFunction)(xcb_connection_t*, unsigned int, xcb_generic_error_t**);
 typedef void* (*WaitForReply64Function)(xcb_connection_t*, uint64_t, xcb_generic_error_t**);
@@ -196,13 +201,15 @@ long bench_frames_presented(void) {
     return probe.frames;
 }
 
-void glXSwapBuffers(Display* display, GLXDrawable drawable) {
-    static SwapFunction realSwap;
-    if (!realSwap)
-        realSwap = (SwapFunction)dlsym(RTLD_NEXT, "glXSwapBuffers");
+// Before a frame is presented: its picture, when it is the one to hash.
+static void beforeSwap(void) {
     if (probe.active && probe.hashFrame == probe.frames + 1)
         probe.frameHash = hashBackBuffer();
-    realSwap(display, drawable);
+}
+
+// After a frame was presented: the count, the marks and the end of the run.
+// recordFormat reads the configuration of the current context at the first.
+static void afterSwap(void (*recordFormat)(void* display), void* display) {
     if (!probe.active)
         return;
 
@@ -212,7 +219,7 @@ void glXSwapBuffers(Display* display, GLXDrawable drawable) {
         probe.firstFrameNs = now;
         // Under callgrind, the work from exec to here is dumped on its own.
         CALLGRIND_DUMP_STATS_AT("start-up");
-        recordPixelFormat(display);
+        recordFormat(display);
     }
     if (frame == probe.markFrom) {
         CALLGRIND_ZERO_STATS;
@@ -237,6 +244,42 @@ void glXSwapBuffers(Display* display, GLXDrawable drawable) {
     }
     if (probe.stopAfterFrames && frame >= probe.stopAfterFrames)
         finishRun();
+}
+
+static void recordGlxFormat(void* display) {
+    recordPixelFormat((Display*)display);
+}
+
+void glXSwapBuffers(Display* display, GLXDrawable drawable) {
+    static SwapFunction realSwap;
+    if (!realSwap)
+        realSwap = (SwapFunction)dlsym(RTLD_NEXT, "glXSwapBuffers");
+    beforeSwap();
+    realSwap(display, drawable);
+    afterSwap(recordGlxFormat, display);
+}
+
+// The EGL configuration of the current context, by its EGL_CONFIG_ID. EGL is
+// looked up in the process rather than linked, so that the X11 runs load
+// nothing more than they did.
+static void recordEglFormat(void* display) {
+    EglGetCurrentContextFunction getCurrentContext =
+        (EglGetCurrentContextFunction)dlsym(RTLD_DEFAULT, "eglGetCurrentContext");
+    EglQueryContextFunction queryContext = (EglQueryContextFunction)dlsym(RTLD_DEFAULT, "eglQueryContext");
+    EGLContext context = getCurrentContext ? getCurrentContext() : EGL_NO_CONTEXT;
+    EGLint id = 0;
+    if (context != EGL_NO_CONTEXT && queryContext && queryContext(display, context, EGL_CONFIG_ID, &id))
+        probe.fbConfigId = id;
+}
+
+EGLBoolean eglSwapBuffers(EGLDisplay display, EGLSurface surface) {
+    static EglSwapFunction realSwap;
+    if (!realSwap)
+        realSwap = (EglSwapFunction)dlsym(RTLD_NEXT, "eglSwapBuffers");
+    beforeSwap();
+    EGLBoolean swapped = realSwap(display, surface);
+    afterSwap(recordEglFormat, display);
+    return swapped;
 }
 
 // Round trips before the first frame: the times the program blocked until the

@@ -1,5 +1,5 @@
 // The floor for cubes_demo: the same frame, the same GL calls in the same
-// order, on a bare Xlib + GLX window, in a loop that reads the pending X
+// order, on a bare window (Xlib + GLX or wayland-client + EGL), in a loop that reads the pending X
 // events without waiting and draws and presents whenever nothing ended it.
 #include "reference_window.h"
 
@@ -103,14 +103,14 @@ static void drawScene(void) {
 }
 
 int main(void) {
-    struct ReferenceWindow reference;
-    if (!openReferenceWindow(&reference, 800, 600))
+    struct ReferenceWindow* reference = openReferenceWindow(800, 600);
+    if (!reference)
         return 1;
     initGL();
-    while (pollReferenceEvents(&reference)) {
+    while (pollReferenceEvents(reference)) {
         drawScene();
-        glXSwapBuffers(reference.display, reference.window);
+        presentReferenceFrame(reference);
     }
-    closeReferenceWindow(&reference);
+    closeReferenceWindow(reference);
     return 0;
 }

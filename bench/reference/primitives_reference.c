@@ -1,6 +1,6 @@
 // The floor for primitives_demo: the same frame, the same GL calls in the
-// same order, on a bare Xlib + GLX window, in a loop that reads the pending
-// X events without waiting, samples the tick count and draws on every pass.
+// same order, on a bare window (Xlib + GLX or wayland-client + EGL), in a loop that reads the pending
+// events without waiting, samples the tick count and draws on every pass.
 #include "reference_window.h"
 
 #include <GL/gl.h>
@@ -66,25 +66,25 @@ static void render(struct ReferenceWindow* reference) {
     glVertex2f(0.5f, -0.2f);
     glEnd();
 
-    glXSwapBuffers(reference->display, reference->window);
+    presentReferenceFrame(reference);
 }
 
 int main(void) {
-    struct ReferenceWindow reference;
     uint32_t previousTick = tickCount();
-    if (!openReferenceWindow(&reference, 800, 600))
+    struct ReferenceWindow* reference = openReferenceWindow(800, 600);
+    if (!reference)
         return 1;
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
     glFrontFace(GL_CCW);
 
-    while (pollReferenceEvents(&reference)) {
+    while (pollReferenceEvents(reference)) {
         uint32_t currentTick = tickCount();
         int elapsedMs = (int)(currentTick - previousTick);
         previousTick = currentTick;
         update((float)((double)elapsedMs / 1000.0));
-        render(&reference);
+        render(reference);
     }
-    closeReferenceWindow(&reference);
+    closeReferenceWindow(reference);
     return 0;
 }

@@ -1,28 +1,25 @@
-// The bare Xlib + GLX set-up the reference programs share: one 800 by 600
-// window on the frame-buffer configuration the demos get (24-bit colour,
-// 24-bit depth, double-buffered, no alpha, stencil or accumulation), its
-// context made current, and a poll of the X events that never waits.
+// The bare window set-up the reference programs share, in one version per
+// window system (reference_window_x11.c: Xlib + GLX; reference_window_wayland.c:
+// wayland-client + xdg-shell + EGL): one 800 by 600 window on the
+// configuration the demos get (24-bit colour, 24-bit depth, double-buffered,
+// no alpha, stencil or multisampling), its desktop GL context made current,
+// a poll of the window system's events that never waits, and the swap.
 #pragma once
 
-#include <GL/glx.h>
-#include <X11/Xlib.h>
 #include <stdint.h>
 
-struct ReferenceWindow {
-    Display* display;
-    Window window;
-    Colormap colormap;
-    GLXContext context;
-    Atom deleteWindow;
-};
+struct ReferenceWindow;
 
-// Opens the display from DISPLAY and sets everything up; 0 (after a line on
-// stderr) when something is missing.
-int openReferenceWindow(struct ReferenceWindow* reference, int width, int height);
+// Connects to the window system named by the environment and sets everything
+// up; NULL (after a line on stderr) when something is missing.
+struct ReferenceWindow* openReferenceWindow(int width, int height);
 
-// Reads every X event that has already arrived, without waiting. Returns 0
-// once Escape was pressed or the window was asked to close.
+// Reads every event that has already arrived, without waiting. Returns 0
+// once the window was asked to close (or, on X11, Escape was pressed).
 int pollReferenceEvents(struct ReferenceWindow* reference);
+
+// Presents the back buffer.
+void presentReferenceFrame(struct ReferenceWindow* reference);
 
 void closeReferenceWindow(struct ReferenceWindow* reference);
 

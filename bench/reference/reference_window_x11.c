@@ -1,9 +1,22 @@
+// The Xlib + GLX version of the references' window (reference_window.h).
 #include "reference_window.h"
 
+#include <GL/glx.h>
+#include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 #include <stdio.h>
-#include <time.h>
+
+struct ReferenceWindow {
+    Display* display;
+    Window window;
+    Colormap colormap;
+    GLXContext context;
+    Atom deleteWindow;
+};
+
+// One window per program.
+static struct ReferenceWindow theWindow;
 
 // The first configuration, in the server's order, that has exactly what the
 // demos ask for and nothing more: the one the demos' pixel format choice
@@ -40,17 +53,18 @@ static GLXFBConfig chooseConfig(Display* display) {
     return chosen;
 }
 
-int openReferenceWindow(struct ReferenceWindow* reference, int width, int height) {
+struct ReferenceWindow* openReferenceWindow(int width, int height) {
+    struct ReferenceWindow* reference = &theWindow;
     Display* display = XOpenDisplay(NULL);
     if (!display) {
         fprintf(stderr, "cannot open the X display\n");
-        return 0;
+        return NULL;
     }
     GLXFBConfig config = chooseConfig(display);
     XVisualInfo* visual = config ? glXGetVisualFromFBConfig(display, config) : NULL;
     if (!visual) {
         fprintf(stderr, "no frame-buffer configuration with 24-bit colour and depth\n");
-        return 0;
+        return NULL;
     }
     Window root = RootWindow(display, DefaultScreen(display));
     XSetWindowAttributes attributes = {0};
@@ -68,12 +82,12 @@ int openReferenceWindow(struct ReferenceWindow* reference, int width, int height
     GLXContext context = glXCreateNewContext(display, config, GLX_RGBA_TYPE, NULL, True);
     if (!context) {
         fprintf(stderr, "cannot create the GLX context\n");
-        return 0;
+        return NULL;
     }
     XMapWindow(display, window);
     if (!glXMakeCurrent(display, window, context)) {
         fprintf(stderr, "cannot make the GLX context current\n");
-        return 0;
+        return NULL;
     }
     glViewport(0, 0, width, height);
 
@@ -82,7 +96,7 @@ int openReferenceWindow(struct ReferenceWindow* reference, int width, int height
     reference->colormap = attributes.colormap;
     reference->context = context;
     reference->deleteWindow = deleteWindow;
-    return 1;
+    return reference;
 }
 
 int pollReferenceEvents(struct ReferenceWindow* reference) {
@@ -98,17 +112,14 @@ int pollReferenceEvents(struct ReferenceWindow* reference) {
     return running;
 }
 
+void presentReferenceFrame(struct ReferenceWindow* reference) {
+    glXSwapBuffers(reference->display, reference->window);
+}
+
 void closeReferenceWindow(struct ReferenceWindow* reference) {
     glXMakeCurrent(reference->display, None, NULL);
     glXDestroyContext(reference->display, reference->context);
     XDestroyWindow(reference->display, reference->window);
     XFreeColormap(reference->display, reference->colormap);
     XCloseDisplay(reference->display);
-}
-
-uint32_t tickCount(void) {
-    struct timespec now;
-    clock_gettime(CLOCK_BOOTTIME, &now);
-    return (uint32_t)((unsigned long long)now.tv_sec * 1000ull +
-                      (unsigned long long)now.tv_nsec / 1000000ull);
 }
