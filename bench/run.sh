@@ -16,8 +16,7 @@ if [ "${1:-}" = --wayland ]; then
     shift
 fi
 
-# Weston comes with the test role's packages.
-tools/install_dependencies.sh build run headless bench ${wayland:+test}
+tools/install_dependencies.sh build run headless bench
 
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DQUORLANE_BUILD_BENCH=ON >/dev/null
 cmake --build build-bench -j "$(nproc)" --target bench_harness >/dev/null
