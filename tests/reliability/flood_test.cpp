@@ -25,6 +25,11 @@ namespace {
 constexpr int floodKeyEvents = 10000;
 constexpr int floodResizes = 1000;
 constexpr long memoryToleranceKiB = 1024;
+// The key flood's 20,000 events, when a loaded machine lets them pile up and
+// the layer reads them at once, hold about 1 MiB at their peak (Xlib's event
+// queue and the message queue), which the allocator keeps for reuse; a leak of
+// a hundred bytes per event would still show beyond this.
+constexpr long keyFloodToleranceKiB = 2048;
 // primitives_demo draws a frame on every pass, so its backlog of 10,000
 // messages takes 10,000 frames of software rendering.
 constexpr int floodExitTimeoutMs = 90000;
@@ -105,7 +110,7 @@ TEST_P(Flood, TenThousandKeyEventsAreHandledBeforeTheEscapeBehindThem) {
         EXPECT_GE(frames, floodKeyEvents) << "Escape was handled before the messages queued ahead of it";
     }
     if (!sanitized) {
-        EXPECT_LE(afterKiB - beforeKiB, memoryToleranceKiB);
+        EXPECT_LE(afterKiB - beforeKiB, keyFloodToleranceKiB);
     }
 }
 
