@@ -1,7 +1,8 @@
 // The choice of the display backend: made once, at the first call that needs
 // the display, and kept for the life of the process. Wayland when
 // WAYLAND_DISPLAY names a compositor that accepts the connection, otherwise
-// X11 through DISPLAY; when neither can be used the reason names both.
+// X11 through DISPLAY; when neither can be used the reason names both (or
+// only X11's when no compositor was named).
 #include "display_backend.h"
 #include "display_systems.h"
 
@@ -29,8 +30,11 @@ DisplayBackend* displayBackend() {
         c.backend = openWaylandBackend(waylandFailure);
         if (!c.backend)
             c.backend = openX11Backend(x11Failure);
+        // A compositor that was named and refused is worth a word; without
+        // WAYLAND_DISPLAY the X11 reason is the whole story.
         if (!c.backend)
-            c.failure = "Wayland: " + waylandFailure + "; X11: " + x11Failure;
+            c.failure =
+                waylandFailure.empty() ? x11Failure : "Wayland: " + waylandFailure + "; X11: " + x11Failure;
     }
     return c.backend.get();
 }

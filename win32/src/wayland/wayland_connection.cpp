@@ -212,7 +212,7 @@ bool openConnection(std::string& failure) {
     Connection& c = connection();
     const char* name = std::getenv("WAYLAND_DISPLAY");
     if (!name || !*name) {
-        failure = "WAYLAND_DISPLAY is not set";
+        failure.clear(); // no compositor named, so none refused: nothing to report
         return false;
     }
     c.name = name;
