@@ -226,7 +226,12 @@ void drainQueue() {
 
 ::Window xWindowOf(HWND window) {
     win32::WindowRecord* record = win32::windowTable().find(reinterpret_cast<std::uintptr_t>(window));
-    return record ? win32::xWindowOf(*record) : 0;
+    ::Window xWindow = record ? win32::xWindowOf(*record) : 0;
+    // The layer makes an X window when it is first needed without waiting for
+    // the server: a round trip here makes sure the test's other client finds it.
+    if (xWindow)
+        XSync(win32::display(), False);
+    return xWindow;
 }
 
 void layerRoundTrip() {
