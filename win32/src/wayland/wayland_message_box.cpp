@@ -9,7 +9,7 @@
 // dispatches the compositor's events, and what they say of the program's
 // windows waits in the backend's queue, in order, for the program's message
 // loop after the box has closed. The box is drawn at scale 1.
-#include "keysyms.h"
+#include "message_box_layout.h"
 #include "layer.h"
 #include "ansi_text.h"
 #include "wayland_backend.h"
@@ -30,18 +30,11 @@ namespace {
 constexpr int pollIntervalMs = 100;
 constexpr int showTimeoutMs = 2000;
 constexpr int closeTimeoutMs = 1000;
-constexpr int margin = 16;
-constexpr int minimumWidth = 240;
-constexpr int buttonMinimumWidth = 80;
-constexpr int buttonPaddingY = 6;
+constexpr int margin = messageBoxMargin;
 constexpr char fontName[] = "Sans 10";
-constexpr char okLabel[] = "OK";
+constexpr const char* okLabel = messageBoxOkLabel;
 
-struct Layout {
-    int width = 0, height = 0;
-    int textWidth = 0, textHeight = 0;
-    int buttonX = 0, buttonY = 0, buttonWidth = 0, buttonHeight = 0;
-};
+using Layout = MessageBoxLayout;
 
 // A pango layout of the text in the box's font, on the given cairo context.
 PangoLayout* textLayout(cairo_t* cr, const std::string& text) {
@@ -62,20 +55,12 @@ void pixelSize(cairo_t* cr, const std::string& text, int& width, int& height) {
 Layout measure(const std::string& text) {
     cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, 1);
     cairo_t* cr = cairo_create(scratch);
-    Layout layout;
-    pixelSize(cr, text, layout.textWidth, layout.textHeight);
-    int labelWidth = 0, labelHeight = 0;
+    int textWidth = 0, textHeight = 0, labelWidth = 0, labelHeight = 0;
+    pixelSize(cr, text, textWidth, textHeight);
     pixelSize(cr, okLabel, labelWidth, labelHeight);
     cairo_destroy(cr);
     cairo_surface_destroy(scratch);
-
-    layout.buttonWidth = std::max(buttonMinimumWidth, labelWidth + 2 * margin);
-    layout.buttonHeight = labelHeight + 2 * buttonPaddingY;
-    layout.width = std::max({minimumWidth, layout.textWidth, layout.buttonWidth}) + 2 * margin;
-    layout.height = margin + layout.textHeight + margin + layout.buttonHeight + margin;
-    layout.buttonX = (layout.width - layout.buttonWidth) / 2;
-    layout.buttonY = layout.height - margin - layout.buttonHeight;
-    return layout;
+    return layOutMessageBox(textWidth, textHeight, labelWidth, labelHeight);
 }
 
 class MessageBoxWindow final : public ModalInput {
@@ -87,8 +72,7 @@ class MessageBoxWindow final : public ModalInput {
     void runUntilDismissed();
 
     void key(unsigned long keysym) override {
-        if (keysym == keysym::returnKey || keysym == keysym::keypadEnter || keysym == keysym::escape ||
-            keysym == keysym::space)
+        if (dismissesMessageBox(keysym))
             dismissed_ = true;
     }
     void pointerMoved(double x, double y) override {
@@ -96,9 +80,7 @@ class MessageBoxWindow final : public ModalInput {
         pointerY_ = y;
     }
     void pointerButton(bool pressed) override {
-        bool onButton = pointerX_ >= layout_.buttonX && pointerY_ >= layout_.buttonY &&
-                        pointerX_ < layout_.buttonX + layout_.buttonWidth &&
-                        pointerY_ < layout_.buttonY + layout_.buttonHeight;
+        bool onButton = layout_.onButton(pointerX_, pointerY_);
         if (pressed) {
             armed_ = onButton;
         } else {

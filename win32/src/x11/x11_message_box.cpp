@@ -10,10 +10,10 @@
 // screen's black and white pixels on its default visual, so the box works on
 // any depth and on a server with only built-in fonts.
 #include "layer.h"
+#include "message_box_layout.h"
 #include "x11_backend.h"
 
 #include <X11/Xatom.h>
-#include <X11/keysym.h>
 #include <algorithm>
 #include <cstdio>
 #include <poll.h>
@@ -24,12 +24,9 @@ namespace win32 {
 namespace {
 
 constexpr int pollIntervalMs = 100;
-constexpr int margin = 16;
-constexpr int minimumWidth = 240;
-constexpr int buttonMinimumWidth = 80;
-constexpr int buttonPaddingY = 6;
-constexpr char okLabel[] = "OK";
-constexpr int okLabelLength = sizeof okLabel - 1;
+constexpr int margin = messageBoxMargin;
+constexpr const char* okLabel = messageBoxOkLabel;
+constexpr int okLabelLength = sizeof messageBoxOkLabel - 1;
 constexpr long eventMask =
     ExposureMask | KeyPressMask | ButtonPressMask | ButtonReleaseMask | StructureNotifyMask;
 
@@ -37,34 +34,27 @@ int textWidth(XFontStruct* font, const std::string& text) {
     return XTextWidth(font, text.data(), static_cast<int>(text.size()));
 }
 
-struct Layout {
-    int width = 0, height = 0;
+// The box's layout, and where the lines and the label's baselines fall.
+struct Layout : MessageBoxLayout {
     int firstBaseline = 0;
     int lineHeight = 0;
-    XRectangle button{};
     int labelX = 0, labelY = 0;
 };
 
 Layout measure(XFontStruct* font, const std::vector<std::string>& lines, int screenWidth, int screenHeight) {
-    Layout layout;
-    layout.lineHeight = font->ascent + font->descent;
+    int lineHeight = font->ascent + font->descent;
     int widest = 0;
     for (const std::string& line : lines)
         widest = std::max(widest, textWidth(font, line));
     int labelWidth = XTextWidth(font, okLabel, okLabelLength);
-    int buttonWidth = std::max(buttonMinimumWidth, labelWidth + 2 * margin);
-    int buttonHeight = layout.lineHeight + 2 * buttonPaddingY;
-    int textHeight = static_cast<int>(lines.size()) * layout.lineHeight;
-
-    layout.width = std::min(std::max({minimumWidth, widest, buttonWidth}) + 2 * margin, screenWidth);
-    layout.height = std::min(margin + textHeight + margin + buttonHeight + margin, screenHeight);
+    int textHeight = static_cast<int>(lines.size()) * lineHeight;
+    Layout layout;
+    static_cast<MessageBoxLayout&>(layout) =
+        layOutMessageBox(widest, textHeight, labelWidth, lineHeight, screenWidth, screenHeight);
+    layout.lineHeight = lineHeight;
     layout.firstBaseline = margin + font->ascent;
-    layout.button.x = static_cast<short>((layout.width - buttonWidth) / 2);
-    layout.button.y = static_cast<short>(layout.height - margin - buttonHeight);
-    layout.button.width = static_cast<unsigned short>(buttonWidth);
-    layout.button.height = static_cast<unsigned short>(buttonHeight);
-    layout.labelX = layout.button.x + (buttonWidth - labelWidth) / 2;
-    layout.labelY = layout.button.y + buttonPaddingY + font->ascent;
+    layout.labelX = layout.buttonX + (layout.buttonWidth - labelWidth) / 2;
+    layout.labelY = layout.buttonY + (layout.buttonHeight - lineHeight) / 2 + font->ascent;
     return layout;
 }
 
@@ -172,9 +162,11 @@ void draw(const Dialog& dialog) {
                     static_cast<int>(line.size()));
     }
     // A double frame marks OK as the default button.
-    const XRectangle& b = layout.button;
-    XDrawRectangle(display, dialog.window, dialog.gc, b.x, b.y, b.width - 1u, b.height - 1u);
-    XDrawRectangle(display, dialog.window, dialog.gc, b.x + 1, b.y + 1, b.width - 3u, b.height - 3u);
+    unsigned width = static_cast<unsigned>(layout.buttonWidth),
+             height = static_cast<unsigned>(layout.buttonHeight);
+    XDrawRectangle(display, dialog.window, dialog.gc, layout.buttonX, layout.buttonY, width - 1, height - 1);
+    XDrawRectangle(display, dialog.window, dialog.gc, layout.buttonX + 1, layout.buttonY + 1, width - 3,
+                   height - 3);
     XDrawString(display, dialog.window, dialog.gc, layout.labelX, layout.labelY, okLabel, okLabelLength);
     XFlush(display);
 }
@@ -188,16 +180,6 @@ void tryToFocus(Dialog& dialog) {
         return;
     XSetInputFocus(dialog.display, dialog.window, RevertToParent, CurrentTime);
     dialog.focused = trap.finish() == 0;
-}
-
-bool onButton(const Layout& layout, int x, int y) {
-    const XRectangle& b = layout.button;
-    return x >= b.x && y >= b.y && x < b.x + b.width && y < b.y + b.height;
-}
-
-bool isDismissKey(XKeyEvent& event) {
-    KeySym symbol = XLookupKeysym(&event, 0);
-    return symbol == XK_Return || symbol == XK_KP_Enter || symbol == XK_Escape || symbol == XK_space;
 }
 
 // Handles one event of the dialog window; false when the box is to close.
@@ -214,15 +196,15 @@ bool handle(Dialog& dialog, XEvent& event) {
             tryToFocus(dialog);
         return true;
     case KeyPress:
-        return !isDismissKey(event.xkey);
+        return !dismissesMessageBox(XLookupKeysym(&event.xkey, 0));
     case ButtonPress:
         if (event.xbutton.button == Button1)
-            dialog.buttonArmed = onButton(dialog.layout, event.xbutton.x, event.xbutton.y);
+            dialog.buttonArmed = dialog.layout.onButton(event.xbutton.x, event.xbutton.y);
         return true;
     case ButtonRelease:
         if (event.xbutton.button != Button1)
             return true;
-        if (dialog.buttonArmed && onButton(dialog.layout, event.xbutton.x, event.xbutton.y))
+        if (dialog.buttonArmed && dialog.layout.onButton(event.xbutton.x, event.xbutton.y))
             return false;
         dialog.buttonArmed = false;
         return true;
