@@ -6,6 +6,7 @@
 
 #include "demo_session.h"
 #include "picture_probes.h"
+#include "process_usage.h"
 
 namespace end_to_end {
 namespace {
@@ -46,6 +47,11 @@ TEST_P(DemoEnding, ShowsItsWindowAndEndsWithCodeZeroAndNoOutput) {
     testing_support::RgbImage picture = session.waitForPicture(
         window, [](const testing_support::RgbImage& image) { return countLit(image, 0, 0, 800, 600) > 0; });
     EXPECT_GT(countLit(picture, 0, 0, 800, 600), 0) << "the window shows no picture";
+    // The Wayland backend and its libraries are loaded only for a compositor:
+    // on X11 they would be start-up work for nothing.
+    for (const std::string& path : mappedFiles(session.process.pid()))
+        for (const char* waylandOnly : {"win32-wayland", "libwayland-client", "libdecor", "libpango"})
+            EXPECT_EQ(path.find(waylandOnly), std::string::npos) << "loaded on X11: " << path;
 
     if (GetParam().ending == Ending::EscapeKey)
         session.observer.pressKey(window, "Escape");

@@ -1,6 +1,7 @@
-// Each demo with no X display to talk to: DISPLAY unset, or naming a display
-// where no server listens. The program must end promptly with exit code 1
-// and say why in one line on stderr.
+// Each demo with no display to talk to: DISPLAY unset, or naming a display
+// where no server listens, and also a compositor named that does not exist.
+// The program must end promptly with exit code 1 and say why in one line on
+// stderr, naming what it tried.
 #include <gtest/gtest.h>
 
 #include "demo_session.h"
@@ -9,6 +10,7 @@
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 namespace end_to_end {
@@ -27,7 +29,9 @@ std::string unusedDisplay() {
     return ":999";
 }
 
-enum class DisplaySetting { Unset, Refused };
+enum class DisplaySetting { Unset, Refused, NoCompositorEither };
+
+constexpr char absentCompositor[] = "quorlane-test-no-compositor";
 
 struct NoDisplayCase {
     const DemoProgram* program;
@@ -35,8 +39,8 @@ struct NoDisplayCase {
 };
 
 std::string caseName(const testing::TestParamInfo<NoDisplayCase>& info) {
-    return std::string(info.param.program->name) +
-           (info.param.display == DisplaySetting::Unset ? "_DisplayUnset" : "_ConnectionRefused");
+    const char* setting[] = {"_DisplayUnset", "_ConnectionRefused", "_NoCompositorEither"};
+    return std::string(info.param.program->name) + setting[static_cast<int>(info.param.display)];
 }
 
 void PrintTo(const NoDisplayCase& run, std::ostream* out) {
@@ -47,13 +51,27 @@ class WithoutDisplay : public testing::TestWithParam<NoDisplayCase> {};
 
 TEST_P(WithoutDisplay, EndsWithCodeOneAndAOneLineReason) {
     std::string display = unusedDisplay();
-    // The reason names what is missing: the variable, or the display asked for.
-    std::string named = GetParam().display == DisplaySetting::Unset ? "DISPLAY" : "\"" + display + "\"";
+    // The reason names what is missing: the variable, or the display asked
+    // for, and the compositor when one was named (which also shows that the
+    // Wayland backend could be loaded).
+    std::vector<std::string> named, environment;
+    switch (GetParam().display) {
+    case DisplaySetting::Unset:
+        named = {"DISPLAY"};
+        environment = {"DISPLAY=", "WAYLAND_DISPLAY="};
+        break;
+    case DisplaySetting::Refused:
+        named = {"\"" + display + "\""};
+        environment = {"DISPLAY=" + display, "WAYLAND_DISPLAY="};
+        break;
+    case DisplaySetting::NoCompositorEither:
+        named = {std::string("Wayland: cannot connect to Wayland compositor \"") + absentCompositor + "\"",
+                 "X11: ", "DISPLAY"};
+        environment = {"DISPLAY=", std::string("WAYLAND_DISPLAY=") + absentCompositor};
+        break;
+    }
     auto start = std::chrono::steady_clock::now();
-    testing_support::ChildProcess program(
-        {GetParam().program->path},
-        {GetParam().display == DisplaySetting::Unset ? "DISPLAY=" : "DISPLAY=" + display,
-         "WAYLAND_DISPLAY="});
+    testing_support::ChildProcess program({GetParam().program->path}, environment);
     testing_support::ExitStatus status = program.wait(exitTimeoutMs);
     auto elapsedMs =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
@@ -68,14 +86,17 @@ TEST_P(WithoutDisplay, EndsWithCodeOneAndAOneLineReason) {
     std::string text = program.stderrText();
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << "stderr: " << text;
     EXPECT_EQ(text.back(), '\n') << "stderr: " << text;
-    EXPECT_NE(text.find(named), std::string::npos) << "stderr: " << text;
+    for (const std::string& part : named)
+        EXPECT_NE(text.find(part), std::string::npos) << "no " << part << " in stderr: " << text;
 }
 
 INSTANTIATE_TEST_SUITE_P(BothPrograms, WithoutDisplay,
                          testing::Values(NoDisplayCase{&primitivesDemo, DisplaySetting::Unset},
                                          NoDisplayCase{&primitivesDemo, DisplaySetting::Refused},
+                                         NoDisplayCase{&primitivesDemo, DisplaySetting::NoCompositorEither},
                                          NoDisplayCase{&cubesDemo, DisplaySetting::Unset},
-                                         NoDisplayCase{&cubesDemo, DisplaySetting::Refused}),
+                                         NoDisplayCase{&cubesDemo, DisplaySetting::Refused},
+                                         NoDisplayCase{&cubesDemo, DisplaySetting::NoCompositorEither}),
                          caseName);
 
 } // namespace

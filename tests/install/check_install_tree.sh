@@ -80,6 +80,17 @@ for program in "$usr"/bin/*; do
         fail "${page#"$stage"} does not name $program in its NAME section"
 done
 
+# The programs find the layer's Wayland module from where they are installed:
+# with a compositor named that does not exist, the reason they give comes
+# from the loaded module.
+for program in "$usr"/bin/*; do
+    reason=$(env -i PATH=/usr/bin:/bin WAYLAND_DISPLAY=quorlane-no-compositor "$program" 2>&1 >/dev/null) || true
+    case "$reason" in
+    *'cannot connect to Wayland compositor "quorlane-no-compositor"'*) ;;
+    *) fail "${program#"$stage"} does not load its Wayland module: $reason" ;;
+    esac
+done
+
 if [ "$failures" -ne 0 ]; then
     echo "installation: $failures check(s) failed"
     exit 1

@@ -3,6 +3,8 @@
 #include <chrono>
 #include <dirent.h>
 #include <fstream>
+#include <set>
+#include <sstream>
 #include <string>
 #include <unistd.h>
 
@@ -40,6 +42,22 @@ int openFileCount(pid_t pid) {
             ++count;
     closedir(directory);
     return pid == getpid() ? count - 1 : count; // the directory's own descriptor
+}
+
+std::vector<std::string> mappedFiles(pid_t pid) {
+    std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+    std::set<std::string> paths;
+    std::string line;
+    while (std::getline(maps, line)) {
+        // address perms offset dev inode path
+        std::istringstream fields(line);
+        std::string skipped, path;
+        for (int field = 0; field < 5; ++field)
+            fields >> skipped;
+        if (fields >> path && path.front() == '/')
+            paths.insert(path);
+    }
+    return {paths.begin(), paths.end()};
 }
 
 bool runsUnderAddressSanitizer(pid_t pid) {

@@ -1,10 +1,11 @@
 // What a running program holds, read from /proc: resident memory, open file
-// descriptors and threads. All are read from outside, without the program's
-// help, and a test may read them of its own process (getpid()).
+// descriptors, threads and the files it has mapped (its shared libraries). All are read from outside, without
+// the program's help, and a test may read them of its own process (getpid()).
 #pragma once
 
 #include <atomic>
 #include <mutex>
+#include <string>
 #include <sys/types.h>
 #include <thread>
 #include <vector>
@@ -18,6 +19,8 @@ long residentKiB(pid_t pid);
 int openFileCount(pid_t pid);
 // Threads of the process; -1 once it has ended.
 int threadCount(pid_t pid);
+// The paths of the files mapped into the process, each once; empty once it has ended.
+std::vector<std::string> mappedFiles(pid_t pid);
 // Whether the program runs under AddressSanitizer, whose shadow memory and
 // quarantine of freed blocks make its resident size say nothing about leaks.
 bool runsUnderAddressSanitizer(pid_t pid);

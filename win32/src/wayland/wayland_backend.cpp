@@ -1,16 +1,19 @@
-// The Wayland backend's way in, usable once the one connection is open, and
-// its reading of events: PeekMessageA never waits, so only what the socket
+// The Wayland module's way in, a backend usable once the one connection is
+// open, and the backend's reading of events: PeekMessageA never waits, so only what the socket
 // already holds is read and dispatched before the window events are told.
 #include "display_systems.h"
 #include "wayland_backend.h"
 
-namespace win32 {
+// The module's way in, the one name it makes visible.
+extern "C" __attribute__((visibility("default"))) win32::OpenBackendEntry win32_open_wayland_backend;
 
-std::unique_ptr<DisplayBackend> openWaylandBackend(std::string& failure) {
-    if (!openConnection(failure))
+win32::DisplayBackend* win32_open_wayland_backend(std::string& failure) {
+    if (!win32::openConnection(failure))
         return nullptr;
-    return std::make_unique<WaylandBackend>();
+    return new win32::WaylandBackend();
 }
+
+namespace win32 {
 
 void WaylandBackend::pollEvents() {
     presentAfterRestore();
