@@ -259,13 +259,24 @@ void glXSwapBuffers(Display* display, GLXDrawable drawable) {
     afterSwap(recordGlxFormat, display);
 }
 
-// The EGL configuration of the current context, by its EGL_CONFIG_ID. EGL is
-// looked up in the process rather than linked, so that the X11 runs load
-// nothing more than they did.
+// EGL is looked up in the process rather than linked, so that the X11 runs
+// load nothing more than they did. A program may have loaded it privately,
+// through a module of its own, and then only the library's handle finds it.
+static void* eglFunction(const char* name) {
+    void* function = dlsym(RTLD_NEXT, name);
+    if (!function) {
+        void* egl = dlopen("libEGL.so.1", RTLD_NOW | RTLD_NOLOAD);
+        if (egl)
+            function = dlsym(egl, name);
+    }
+    return function;
+}
+
+// The EGL configuration of the current context, by its EGL_CONFIG_ID.
 static void recordEglFormat(void* display) {
     EglGetCurrentContextFunction getCurrentContext =
-        (EglGetCurrentContextFunction)dlsym(RTLD_DEFAULT, "eglGetCurrentContext");
-    EglQueryContextFunction queryContext = (EglQueryContextFunction)dlsym(RTLD_DEFAULT, "eglQueryContext");
+        (EglGetCurrentContextFunction)eglFunction("eglGetCurrentContext");
+    EglQueryContextFunction queryContext = (EglQueryContextFunction)eglFunction("eglQueryContext");
     EGLContext context = getCurrentContext ? getCurrentContext() : EGL_NO_CONTEXT;
     EGLint id = 0;
     if (context != EGL_NO_CONTEXT && queryContext && queryContext(display, context, EGL_CONFIG_ID, &id))
@@ -275,7 +286,7 @@ static void recordEglFormat(void* display) {
 EGLBoolean eglSwapBuffers(EGLDisplay display, EGLSurface surface) {
     static EglSwapFunction realSwap;
     if (!realSwap)
-        realSwap = (EglSwapFunction)dlsym(RTLD_NEXT, "eglSwapBuffers");
+        realSwap = (EglSwapFunction)eglFunction("eglSwapBuffers");
     beforeSwap();
     EGLBoolean swapped = realSwap(display, surface);
     afterSwap(recordEglFormat, display);
