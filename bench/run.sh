@@ -5,15 +5,22 @@
 # goals and writes it to build-bench/bench-results.md. About 20 minutes.
 # With --wayland, the same on a private headless Weston against bare
 # wayland-client + EGL references, without the X11-only figures; the table
-# goes to build-bench/bench-results-wayland.md.
-#   bench/run.sh [--wayland] [--rounds N] [--startup-rounds N] [--only picture,startup,fps,allocations,instructions,layer]
+# goes to build-bench/bench-results-wayland.md. With --wayland
+# --framed-references, against the same references framed by libdecor, as the
+# demos' windows are; the table goes to bench-results-wayland-framed.md.
+#   bench/run.sh [--wayland [--framed-references]] [--rounds N] [--startup-rounds N] [--only picture,startup,fps,allocations,instructions,layer]
 set -eu
 cd "$(dirname "$0")/.."
 
 wayland=
+framed=
 if [ "${1:-}" = --wayland ]; then
     wayland=--wayland
     shift
+    if [ "${1:-}" = --framed-references ]; then
+        framed=--framed-references
+        shift
+    fi
 fi
 
 tools/install_dependencies.sh build run headless bench
@@ -22,8 +29,8 @@ cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DQUORL
 cmake --build build-bench -j "$(nproc)" --target bench_harness >/dev/null
 
 if [ -n "$wayland" ]; then
-    work="$PWD/build-bench/bench-work-wayland"
-    results="build-bench/bench-results-wayland.md"
+    work="$PWD/build-bench/bench-work-wayland${framed:+-framed}"
+    results="build-bench/bench-results-wayland${framed:+-framed}.md"
     mkdir -p "$work"
     . bench/private_weston.sh
     trap 'stop_private_weston' EXIT INT TERM
@@ -59,4 +66,4 @@ if commit=$(git rev-parse --short HEAD 2>/dev/null); then
     export BENCH_SOURCES
 fi
 
-build-bench/bench_harness $wayland --work-dir "$work" --output "$results" "$@"
+build-bench/bench_harness $wayland $framed --work-dir "$work" --output "$results" "$@"

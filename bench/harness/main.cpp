@@ -4,10 +4,12 @@
 // prints a Markdown table of the figures and the goals. With --wayland, the
 // demos run on the compositor named by WAYLAND_DISPLAY against bare
 // wayland-client + EGL references (bench/run.sh --wayland starts a private
-// headless one), without the X11-only figures.
+// headless one), without the X11-only figures; with --framed-references as
+// well, against the same references framed by libdecor, as the demos' windows
+// are on a compositor without server-side decorations.
 //
-//   bench_harness [--wayland] [--rounds N] [--startup-rounds N] [--only LIST] [--work-dir DIR] [--output
-//   FILE]
+//   bench_harness [--wayland [--framed-references]] [--rounds N] [--startup-rounds N] [--only LIST]
+//   [--work-dir DIR] [--output FILE]
 //
 // --only takes a comma-separated list of picture, startup, fps, allocations,
 // instructions and layer, to measure only those.
@@ -30,6 +32,7 @@ struct Options {
     std::string output;
     std::string only; // empty: everything
     WindowSystem system = WindowSystem::x11;
+    bool framedReferences = false;
 
     bool wants(const std::string& phase) const {
         return only.empty() || ("," + only + ",").find("," + phase + ",") != std::string::npos;
@@ -41,6 +44,10 @@ bool parseOptions(int argc, char** argv, Options& options) {
         std::string option = argv[i];
         if (option == "--wayland") {
             options.system = WindowSystem::wayland;
+            continue;
+        }
+        if (option == "--framed-references") {
+            options.framedReferences = true;
             continue;
         }
         if (i + 1 >= argc)
@@ -59,7 +66,8 @@ bool parseOptions(int argc, char** argv, Options& options) {
         else
             return false;
     }
-    return options.rounds > 0 && options.startupRounds > 0;
+    return options.rounds > 0 && options.startupRounds > 0 &&
+           (!options.framedReferences || options.system == WindowSystem::wayland);
 }
 
 } // namespace
@@ -68,7 +76,8 @@ int main(int argc, char** argv) {
     Options options;
     if (!parseOptions(argc, argv, options)) {
         std::fprintf(stderr,
-                     "usage: %s [--wayland] [--rounds N] [--startup-rounds N] [--only LIST] [--work-dir DIR] "
+                     "usage: %s [--wayland [--framed-references]] [--rounds N] [--startup-rounds N] [--only "
+                     "LIST] [--work-dir DIR] "
                      "[--output "
                      "FILE]\n",
                      argv[0]);
@@ -88,7 +97,8 @@ int main(int argc, char** argv) {
 
     Results results;
     results.system = options.system;
-    for (const Scene& scene : scenes(options.system)) {
+    results.framedReferences = options.framedReferences;
+    for (const Scene& scene : scenes(options.system, options.framedReferences)) {
         SceneResults& sceneResults = results.scenes[scene.name];
         // The picture check also fills Mesa's shader cache before the timed runs.
         if (options.wants("picture"))

@@ -62,7 +62,7 @@ long long callgrindTotal(const std::string& path) {
 
 } // namespace
 
-const std::vector<Scene>& scenes(WindowSystem system) {
+const std::vector<Scene>& scenes(WindowSystem system, bool framed) {
     static const std::vector<Scene> x11 = {
         {"primitives", BENCH_PRIMITIVES_DEMO, BENCH_PRIMITIVES_REFERENCE},
         {"cubes", BENCH_CUBES_DEMO, BENCH_CUBES_REFERENCE},
@@ -71,7 +71,13 @@ const std::vector<Scene>& scenes(WindowSystem system) {
         {"primitives", BENCH_PRIMITIVES_DEMO, BENCH_PRIMITIVES_WAYLAND_REFERENCE},
         {"cubes", BENCH_CUBES_DEMO, BENCH_CUBES_WAYLAND_REFERENCE},
     };
-    return system == WindowSystem::wayland ? wayland : x11;
+    static const std::vector<Scene> waylandFramed = {
+        {"primitives", BENCH_PRIMITIVES_DEMO, BENCH_PRIMITIVES_LIBDECOR_REFERENCE},
+        {"cubes", BENCH_CUBES_DEMO, BENCH_CUBES_LIBDECOR_REFERENCE},
+    };
+    if (system == WindowSystem::wayland)
+        return framed ? waylandFramed : wayland;
+    return x11;
 }
 
 bool Results::complete(bool everything) const {

@@ -16,7 +16,9 @@ struct Scene {
 // GLX) or Wayland (WAYLAND_DISPLAY; references on wayland-client + EGL).
 enum class WindowSystem { x11, wayland };
 
-const std::vector<Scene>& scenes(WindowSystem system);
+// On Wayland the references are bare xdg-shell windows, or, with
+// `framed`, the same framed by libdecor as the demos' windows are.
+const std::vector<Scene>& scenes(WindowSystem system, bool framed = false);
 
 struct Workspace {
     std::string directory; // result files, logs and callgrind profiles
@@ -65,6 +67,7 @@ struct LayerResults {
 
 struct Results {
     WindowSystem system = WindowSystem::x11;
+    bool framedReferences = false;
     std::map<std::string, SceneResults> scenes;
     LayerResults layer;
 

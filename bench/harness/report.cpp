@@ -82,9 +82,12 @@ std::string rangeCell(const Summary& summary) {
 
 // The rows of what was measured for one demo; a phase that was not run, or
 // whose runs all failed, has no row (the failures are listed below the table).
-void sceneRows(Table& table, const std::string& name, const SceneResults& scene, WindowSystem system) {
-    bool wayland = system == WindowSystem::wayland;
-    std::string program = "`" + name + "_demo`" + (wayland ? " (Wayland)" : "");
+void sceneRows(Table& table, const std::string& name, const SceneResults& scene, const Results& results) {
+    bool wayland = results.system == WindowSystem::wayland;
+    std::string program = "`" + name + "_demo`" +
+                          (!wayland                   ? ""
+                           : results.framedReferences ? " (Wayland, framed reference)"
+                                                      : " (Wayland)");
     std::string formatName = wayland ? "EGL config " : "fbconfig ";
 
     if (scene.pictureChecked)
@@ -193,7 +196,7 @@ std::string formatReport(const Results& results) {
     for (const char* name : {"primitives", "cubes"}) {
         auto found = results.scenes.find(name);
         if (found != results.scenes.end())
-            sceneRows(table, name, found->second, results.system);
+            sceneRows(table, name, found->second, results);
     }
     const LayerResults& layer = results.layer;
     if (layer.measured) {

@@ -1,6 +1,7 @@
 // The bare window set-up the reference programs share, in one version per
 // window system (reference_window_x11.c: Xlib + GLX; reference_window_wayland.c:
-// wayland-client + xdg-shell + EGL): one 800 by 600 window on the
+// wayland-client + xdg-shell + EGL; reference_window_libdecor.c: the same
+// framed by libdecor, as the demos' windows are): one 800 by 600 window on the
 // configuration the demos get (24-bit colour, 24-bit depth, double-buffered,
 // no alpha, stencil or multisampling), its desktop GL context made current,
 // a poll of the window system's events that never waits, and the swap.

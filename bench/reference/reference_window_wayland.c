@@ -4,18 +4,15 @@
 // wl_egl_window surface of the configuration the demos' pixel format choice
 // lands on, desktop OpenGL, swap interval 0. It reads no keyboard: the
 // compositor's close request ends it.
+#include "reference_wayland_common.h"
 #include "reference_window.h"
 
 #include "xdg-shell-client-protocol.h"
 
-#include <EGL/egl.h>
 #include <GL/gl.h>
-#include <EGL/eglext.h>
-#include <poll.h>
 #include <stdio.h>
 #include <string.h>
 #include <wayland-client.h>
-#include <wayland-egl.h>
 
 struct ReferenceWindow {
     struct wl_display* display;
@@ -25,10 +22,7 @@ struct ReferenceWindow {
     struct wl_surface* surface;
     struct xdg_surface* xdgSurface;
     struct xdg_toplevel* toplevel;
-    struct wl_egl_window* eglWindow;
-    EGLDisplay eglDisplay;
-    EGLSurface eglSurface;
-    EGLContext context;
+    struct ReferenceEgl egl;
     int configured;
     int closeRequested;
 };
@@ -90,42 +84,6 @@ static void toplevelClose(void* data, struct xdg_toplevel* toplevel) {
 static const struct xdg_toplevel_listener toplevelListener = {.configure = toplevelConfigure,
                                                               .close = toplevelClose};
 
-static EGLint attribute(EGLDisplay display, EGLConfig config, EGLint name) {
-    EGLint value = -1;
-    eglGetConfigAttrib(display, config, name, &value);
-    return value;
-}
-
-// The first configuration, in EGL's order, that draws desktop GL to a window
-// and has exactly what the demos ask for and nothing more.
-static int hasExactly(EGLDisplay display, EGLConfig config) {
-    static const EGLint required[][2] = {{EGL_COLOR_BUFFER_TYPE, EGL_RGB_BUFFER},
-                                         {EGL_RED_SIZE, 8},
-                                         {EGL_GREEN_SIZE, 8},
-                                         {EGL_BLUE_SIZE, 8},
-                                         {EGL_ALPHA_SIZE, 0},
-                                         {EGL_DEPTH_SIZE, 24},
-                                         {EGL_STENCIL_SIZE, 0},
-                                         {EGL_SAMPLES, 0},
-                                         {EGL_CONFIG_CAVEAT, EGL_NONE}};
-    for (size_t i = 0; i < sizeof required / sizeof required[0]; ++i)
-        if (attribute(display, config, required[i][0]) != required[i][1])
-            return 0;
-    return (attribute(display, config, EGL_SURFACE_TYPE) & EGL_WINDOW_BIT) &&
-           (attribute(display, config, EGL_RENDERABLE_TYPE) & EGL_OPENGL_BIT);
-}
-
-static EGLConfig chooseConfig(EGLDisplay display) {
-    EGLConfig configs[512];
-    EGLint count = 0;
-    if (!eglGetConfigs(display, configs, (EGLint)(sizeof configs / sizeof configs[0]), &count))
-        return NULL;
-    for (EGLint i = 0; i < count; ++i)
-        if (hasExactly(display, configs[i]))
-            return configs[i];
-    return NULL;
-}
-
 static int openShellWindow(struct ReferenceWindow* reference, int width, int height) {
     reference->display = wl_display_connect(NULL);
     if (!reference->display) {
@@ -147,37 +105,12 @@ static int openShellWindow(struct ReferenceWindow* reference, int width, int hei
     xdg_toplevel_add_listener(reference->toplevel, &toplevelListener, reference);
     xdg_toplevel_set_title(reference->toplevel, "Quorlane");
     wl_surface_commit(reference->surface);
-    reference->eglWindow = wl_egl_window_create(reference->surface, width, height);
-    return reference->eglWindow != NULL;
-}
-
-static int openContext(struct ReferenceWindow* reference) {
-    EGLDisplay display = eglGetPlatformDisplay(EGL_PLATFORM_WAYLAND_KHR, reference->display, NULL);
-    EGLint major = 0, minor = 0;
-    if (display == EGL_NO_DISPLAY || !eglInitialize(display, &major, &minor) || !eglBindAPI(EGL_OPENGL_API)) {
-        fprintf(stderr, "no EGL with desktop OpenGL on this compositor\n");
-        return 0;
-    }
-    EGLConfig config = chooseConfig(display);
-    if (!config) {
-        fprintf(stderr, "no EGL configuration with 24-bit colour and depth\n");
-        return 0;
-    }
-    reference->eglDisplay = display;
-    reference->context = eglCreateContext(display, config, EGL_NO_CONTEXT, NULL);
-    reference->eglSurface = eglCreatePlatformWindowSurface(display, config, reference->eglWindow, NULL);
-    if (reference->context == EGL_NO_CONTEXT || reference->eglSurface == EGL_NO_SURFACE ||
-        !eglMakeCurrent(display, reference->eglSurface, reference->eglSurface, reference->context)) {
-        fprintf(stderr, "cannot make the EGL context current\n");
-        return 0;
-    }
-    eglSwapInterval(display, 0);
-    return 1;
+    return openReferenceEgl(&reference->egl, reference->display, reference->surface, width, height);
 }
 
 struct ReferenceWindow* openReferenceWindow(int width, int height) {
     struct ReferenceWindow* reference = &theWindow;
-    if (!openShellWindow(reference, width, height) || !openContext(reference))
+    if (!openShellWindow(reference, width, height))
         return NULL;
     // No frame may be attached before the first configure.
     while (!reference->configured)
@@ -190,33 +123,15 @@ struct ReferenceWindow* openReferenceWindow(int width, int height) {
 }
 
 int pollReferenceEvents(struct ReferenceWindow* reference) {
-    struct wl_display* display = reference->display;
-    while (wl_display_prepare_read(display) != 0)
-        if (wl_display_dispatch_pending(display) < 0)
-            return 0;
-    wl_display_flush(display);
-    struct pollfd fd = {wl_display_get_fd(display), POLLIN, 0};
-    if (poll(&fd, 1, 0) > 0) {
-        if (wl_display_read_events(display) < 0)
-            return 0;
-    } else {
-        wl_display_cancel_read(display);
-    }
-    if (wl_display_dispatch_pending(display) < 0)
-        return 0;
-    return !reference->closeRequested;
+    return readWaylandEvents(reference->display) && !reference->closeRequested;
 }
 
 void presentReferenceFrame(struct ReferenceWindow* reference) {
-    eglSwapBuffers(reference->eglDisplay, reference->eglSurface);
+    eglSwapBuffers(reference->egl.display, reference->egl.surface);
 }
 
 void closeReferenceWindow(struct ReferenceWindow* reference) {
-    eglMakeCurrent(reference->eglDisplay, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-    eglDestroySurface(reference->eglDisplay, reference->eglSurface);
-    eglDestroyContext(reference->eglDisplay, reference->context);
-    eglTerminate(reference->eglDisplay);
-    wl_egl_window_destroy(reference->eglWindow);
+    closeReferenceEgl(&reference->egl);
     xdg_toplevel_destroy(reference->toplevel);
     xdg_surface_destroy(reference->xdgSurface);
     wl_surface_destroy(reference->surface);
