@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "support/child_process.h"
+#include "child_process.h"
 #include "support/private_display_environment.h"
 #include "support/screen_modes.h"
 #include "support/self_as_child.h"
