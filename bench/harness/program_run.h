@@ -9,7 +9,7 @@
 
 struct RunRequest {
     std::vector<std::string> command;     // program and arguments
-    std::vector<std::string> environment; // "NAME=value" added to the harness's own
+    std::vector<std::string> environment; // "NAME=value" added to (or replacing) the harness's own
     std::string resultFile;               // where the frame probe writes; read back after the run
     double timeoutSeconds = 60;
     bool stampExec = false; // hand the program the time of its exec as BENCH_EXEC_NS

@@ -109,9 +109,4 @@ bool containsPattern(const RgbImage& image, const RgbImage& pattern) {
     return false;
 }
 
-std::string describe(const Rgb& colour) {
-    return "(" + std::to_string(colour.r) + ", " + std::to_string(colour.g) + ", " +
-           std::to_string(colour.b) + ")";
-}
-
 } // namespace end_to_end

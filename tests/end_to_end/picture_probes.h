@@ -37,6 +37,6 @@ std::optional<Run> litRunDown(const testing_support::RgbImage& image, int x, int
 // same pixels dark and light.
 bool containsPattern(const testing_support::RgbImage& image, const testing_support::RgbImage& pattern);
 
-std::string describe(const testing_support::Rgb& colour);
+using testing_support::describe;
 
 } // namespace end_to_end

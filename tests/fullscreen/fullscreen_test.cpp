@@ -11,8 +11,8 @@
 
 #include "child_process.h"
 #include "self_as_child.h"
-#include "display_observer.h"
 #include "dummy_xorg_server.h"
+#include "screen_modes.h"
 #include "variant.h"
 
 #include <windows.h>
@@ -32,6 +32,7 @@
 namespace {
 
 using namespace fullscreen_test;
+using namespace testing_support;
 
 constexpr int childTimeoutMs = 15000;
 constexpr int width = 800;
@@ -46,8 +47,8 @@ constexpr unsigned originalRefresh = 75;
 // The pop-up keeps the outer size of a framed window with an 800x600 client
 // area: the layer's frame adds a sizing border of 8 on each side and a
 // caption of 23 above.
-constexpr unsigned popupWidth = 816;
-constexpr unsigned popupHeight = 639;
+constexpr int popupWidth = 816;
+constexpr int popupHeight = 639;
 constexpr unsigned long motifDecorationsField = 2; // flag: the decorations item is given
 
 std::unique_ptr<DummyXorgServer>& server() {
@@ -85,8 +86,9 @@ class FullScreen : public ::testing::Test {
                 FAIL() << "no X server that can switch modes under CI: " << server()->unavailableReason();
             GTEST_SKIP() << "no X server that can switch modes here: " << server()->unavailableReason();
         }
-        observer_ = std::make_unique<DisplayObserver>(server()->displayName());
-        original_ = observer_->primaryMode();
+        observer_ = std::make_unique<XClient>(server()->displayName(), ErrorHandling::LeaveAlone);
+        modes_ = std::make_unique<ScreenModes>(*observer_);
+        original_ = modes_->primaryMode();
         ASSERT_EQ(original_.width, originalWidth);
         ASSERT_EQ(original_.height, originalHeight);
         ASSERT_EQ(original_.refresh, originalRefresh);
@@ -96,20 +98,21 @@ class FullScreen : public ::testing::Test {
     void TearDown() override { putBackOriginalMode(); }
 
     void putBackOriginalMode() {
-        if (observer_ && original_.id && observer_->primaryMode().id != original_.id)
-            observer_->showMode(original_);
+        if (modes_ && original_.id && modes_->primaryMode().id != original_.id)
+            modes_->showMode(original_);
     }
 
     void expectOriginalMode() {
-        OutputMode now = observer_->primaryMode();
+        OutputMode now = modes_->primaryMode();
         EXPECT_EQ(now.id, original_.id)
             << "now " << now.width << "x" << now.height << " " << now.refresh << " Hz";
-        ScreenSize screen = observer_->screenSize();
+        ScreenSize screen = modes_->screenSize();
         EXPECT_EQ(screen.width, originalWidth);
         EXPECT_EQ(screen.height, originalHeight);
     }
 
-    std::unique_ptr<DisplayObserver> observer_;
+    std::unique_ptr<XClient> observer_;
+    std::unique_ptr<ScreenModes> modes_;
     OutputMode original_;
 };
 
@@ -117,25 +120,26 @@ TEST_F(FullScreen, CreateSwitchesToATopLeftPopupAndDestroyRestores) {
     SCOPED_TRACE(variantName());
     ASSERT_TRUE(createFullScreen(width, height));
 
-    OutputMode switched = observer_->primaryMode();
+    OutputMode switched = modes_->primaryMode();
     EXPECT_EQ(switched.width, 800u);
     EXPECT_EQ(switched.height, 600u);
     EXPECT_EQ(switched.refresh, originalRefresh) << "the switch did not keep the refresh rate";
-    ScreenSize screen = observer_->screenSize();
+    ScreenSize screen = modes_->screenSize();
     EXPECT_EQ(screen.width, 800u);
     EXPECT_EQ(screen.height, 600u);
 
-    std::vector<WindowId> windows = observer_->topLevelWindowsNamed(caption);
+    std::vector<WindowId> windows = observer_->windowsNamed(caption);
     ASSERT_EQ(windows.size(), 1u);
-    WindowState popup = observer_->windowState(windows[0]);
-    EXPECT_TRUE(popup.viewable);
+    WindowGeometry popup = observer_->geometry(windows[0]);
+    EXPECT_EQ(popup.mapState, MapState::Viewable);
     EXPECT_EQ(popup.x, 0);
     EXPECT_EQ(popup.y, 0);
     EXPECT_EQ(popup.width, popupWidth);
     EXPECT_EQ(popup.height, popupHeight);
-    EXPECT_TRUE(popup.hasMotifHints);
-    EXPECT_TRUE(popup.motifFlags & motifDecorationsField);
-    EXPECT_EQ(popup.motifDecorations, 0u) << "the pop-up asks for decorations";
+    MotifHints motif = observer_->motifHints(windows[0]);
+    EXPECT_TRUE(motif.present);
+    EXPECT_TRUE(motif.flags & motifDecorationsField);
+    EXPECT_EQ(motif.decorations, 0u) << "the pop-up asks for decorations";
 
     // The context is current and its viewport is the requested size, not the
     // larger window's.
@@ -149,7 +153,7 @@ TEST_F(FullScreen, CreateSwitchesToATopLeftPopupAndDestroyRestores) {
 
     destroyWindow();
     expectOriginalMode();
-    EXPECT_TRUE(observer_->topLevelWindowsNamed(caption).empty());
+    EXPECT_TRUE(observer_->windowsNamed(caption).empty());
 }
 
 bool waitForReady(const testing_support::ChildProcess& child) {
@@ -181,7 +185,7 @@ TEST_F(FullScreen, AProcessEndingSwitchedGetsTheOriginalModeBack) {
         testing_support::ChildProcess child(testing_support::childArguments(c.action));
         ASSERT_TRUE(waitForReady(child)) << child.stderrText();
         if (c.signal) {
-            EXPECT_EQ(observer_->primaryMode().width, 800u) << "the child did not switch";
+            EXPECT_EQ(modes_->primaryMode().width, 800u) << "the child did not switch";
             child.signal(c.signal);
         }
         if (std::string(c.action) == "idle-then-serve") {
@@ -189,7 +193,7 @@ TEST_F(FullScreen, AProcessEndingSwitchedGetsTheOriginalModeBack) {
             // on and the display stays switched until its next layer call.
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
             EXPECT_TRUE(child.running()) << "the signal ended the child outside the layer";
-            EXPECT_EQ(observer_->primaryMode().width, 800u) << "restored outside the layer";
+            EXPECT_EQ(modes_->primaryMode().width, 800u) << "restored outside the layer";
             child.signal(SIGUSR1);
         }
         testing_support::ExitStatus status = child.wait(childTimeoutMs);

@@ -27,6 +27,7 @@
 using cube_model::Cube;
 using cube_model::Pose;
 using picture::Box;
+using picture::describe;
 using picture::Picture;
 using picture::Rgb;
 

@@ -21,10 +21,6 @@ bool isBlack(Rgb c) {
     return c.r == 0 && c.g == 0 && c.b == 0;
 }
 
-std::string describe(Rgb c) {
-    return "(" + std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b) + ")";
-}
-
 std::string describe(const Box& box) {
     if (box.empty())
         return "nothing";

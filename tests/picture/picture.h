@@ -2,6 +2,8 @@
 // the few measurements the picture tests make on it.
 #pragma once
 
+#include "rgb.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -9,18 +11,16 @@
 
 namespace picture {
 
-struct Rgb {
-    int r = 0, g = 0, b = 0;
-    bool operator==(const Rgb& other) const { return r == other.r && g == other.g && b == other.b; }
-    bool operator!=(const Rgb& other) const { return !(*this == other); }
-};
+// The colour the other tests read from the screen, so that a picture is built
+// from a capture without conversion.
+using testing_support::Rgb;
 
 // The colour an OpenGL colour component c in 0..1 becomes in an 8-bit channel.
 Rgb rgbOf(double r, double g, double b);
+using testing_support::describe;
 // Whether every channel of a lies within tolerance of b's.
 bool near(Rgb a, Rgb b, int tolerance);
 bool isBlack(Rgb c);
-std::string describe(Rgb c);
 
 // Inclusive pixel rectangle in image coordinates (row 0 at the top).
 struct Box {

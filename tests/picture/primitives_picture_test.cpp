@@ -21,6 +21,7 @@
 #include <vector>
 
 using picture::Box;
+using picture::describe;
 using picture::Picture;
 using picture::Rgb;
 

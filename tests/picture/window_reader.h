@@ -4,10 +4,9 @@
 #pragma once
 
 #include "picture.h"
+#include "x_client.h"
 
 #include <string>
-
-struct _XDisplay;
 
 namespace picture {
 
@@ -33,7 +32,7 @@ class WindowReader {
     void swapCurrentBuffers();
 
   private:
-    ::_XDisplay* display_ = nullptr;
+    testing_support::XClient client_;
 };
 
 } // namespace picture

@@ -1,7 +1,5 @@
 #include "desktop.h"
 
-#include "x_window_tree.h"
-
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -17,10 +15,10 @@ namespace {
 constexpr int dragSteps = 10;
 constexpr auto dragStepPause = std::chrono::milliseconds(15);
 
-void collectDescendants(Display* display, ::Window under, std::vector<::Window>& all) {
-    for (::Window child : testing_support::childrenOf(display, under)) {
+void collectDescendants(testing_support::XClient& client, WindowId under, std::vector<WindowId>& all) {
+    for (WindowId child : client.childrenOf(under)) {
         all.push_back(child);
-        collectDescendants(display, child, all);
+        collectDescendants(client, child, all);
     }
 }
 
@@ -32,11 +30,11 @@ void movePointer(Display* display, Point to) {
 } // namespace
 
 WindowId Desktop::topLevelOf(WindowId window) {
-    ::Window root = DefaultRootWindow(display());
-    ::Window current = window;
+    WindowId root = DefaultRootWindow(display());
+    WindowId current = window;
     for (;;) {
-        ::Window parent = 0;
-        testing_support::childrenOf(display(), current, &parent);
+        WindowId parent = 0;
+        childrenOf(current, &parent);
         if (!parent || parent == root)
             return parent ? current : 0;
         current = parent;
@@ -64,10 +62,10 @@ int Desktop::visualClass(WindowId window) {
 
 std::optional<Point> Desktop::closeButtonCentre(WindowId frame, WindowId client) {
     WindowGeometry frameArea = geometry(frame), clientArea = geometry(client);
-    std::vector<::Window> descendants;
-    collectDescendants(display(), frame, descendants);
+    std::vector<WindowId> descendants;
+    collectDescendants(*this, frame, descendants);
     std::optional<Point> best;
-    for (::Window candidate : descendants) {
+    for (WindowId candidate : descendants) {
         if (candidate == client || !isViewable(candidate))
             continue;
         WindowGeometry area = geometry(candidate);
@@ -102,8 +100,7 @@ void Desktop::drag(Point from, Point to) {
 
 void Desktop::queueKeyEvents(WindowId window, const std::string& keyName, int count,
                              const std::string& then) {
-    XSetInputFocus(display(), window, RevertToPointerRoot, CurrentTime);
-    XSync(display(), False);
+    focus(window);
     KeyCode code = XKeysymToKeycode(display(), XStringToKeysym(keyName.c_str()));
     for (int i = 0; i < count; ++i)
         XTestFakeKeyEvent(display(), code, i % 2 == 0, CurrentTime);
@@ -119,11 +116,6 @@ void Desktop::queueResizes(WindowId window, const std::vector<Size>& sizes) {
     for (const Size& size : sizes)
         XResizeWindow(display(), window, static_cast<unsigned>(size.width),
                       static_cast<unsigned>(size.height));
-    XSync(display(), False);
-}
-
-void Desktop::destroy(WindowId window) {
-    XDestroyWindow(display(), window);
     XSync(display(), False);
 }
 
@@ -145,57 +137,28 @@ void Desktop::activate(WindowId window) {
     XSync(display(), False);
 }
 
-long Desktop::wmState(WindowId window) {
-    Atom wmStateAtom = XInternAtom(display(), "WM_STATE", False);
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    long state = -1;
-    if (XGetWindowProperty(display(), window, wmStateAtom, 0, 2, False, wmStateAtom, &type, &format, &count,
-                           &after, &data) == Success &&
-        data && format == 32 && count >= 1)
-        state = reinterpret_cast<long*>(data)[0];
-    if (data)
-        XFree(data);
-    return state;
-}
-
-bool Desktop::waitUntil(const std::function<bool()>& holds, int timeoutMs) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!holds()) {
-        if (std::chrono::steady_clock::now() >= deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
-}
-
-FrameCounter::FrameCounter(const std::string& displayName, WindowId window)
-    : display_(testing_support::openTestConnection(displayName, false,
-                                                   testing_support::ErrorHandling::ReplaceFatalDefault)) {
+FrameCounter::FrameCounter(const std::string& displayName, WindowId window) : client_(displayName) {
+    Display* display = client_.display();
     int errorBase = 0;
-    if (!XDamageQueryExtension(display_, &damageEventBase_, &errorBase)) {
-        XCloseDisplay(display_);
+    if (!XDamageQueryExtension(display, &damageEventBase_, &errorBase))
         throw std::runtime_error("no Damage on X display " + displayName);
-    }
     int major = 1, minor = 1;
-    XDamageQueryVersion(display_, &major, &minor);
-    damage_ = XDamageCreate(display_, window, XDamageReportRawRectangles);
-    XSync(display_, False);
+    XDamageQueryVersion(display, &major, &minor);
+    damage_ = XDamageCreate(display, window, XDamageReportRawRectangles);
+    XSync(display, False);
 }
 
 FrameCounter::~FrameCounter() {
     // The damage object went with its window if that is gone; the error is ignored.
-    XDamageDestroy(display_, damage_);
-    XCloseDisplay(display_);
+    XDamageDestroy(client_.display(), damage_);
 }
 
 long FrameCounter::frames() {
-    XSync(display_, False);
-    while (XPending(display_)) {
+    Display* display = client_.display();
+    XSync(display, False);
+    while (XPending(display)) {
         XEvent event;
-        XNextEvent(display_, &event);
+        XNextEvent(display, &event);
         if (event.type != damageEventBase_ + XDamageNotify)
             continue;
         const auto& report = reinterpret_cast<const XDamageNotifyEvent&>(event);

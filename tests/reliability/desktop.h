@@ -1,18 +1,16 @@
 // What a user and a window manager do to a program's window beyond the shared
 // observer (x_client.h), which it extends: find the window's frame and the
 // frame's close button, click and drag with the pointer, queue thousands of
-// key presses or resizes at once, destroy the window from outside, and count
-// the frames the program presents.
+// key presses or resizes at once, ask the window manager to minimise or
+// activate it, and count the frames the program presents.
 #pragma once
 
+#include "bounded_wait.h"
 #include "x_client.h"
 
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
-
-struct _XDisplay;
 
 namespace reliability {
 
@@ -53,18 +51,12 @@ class Desktop : public testing_support::XClient {
     void queueKeyEvents(WindowId window, const std::string& keyName, int count, const std::string& then = "");
     // Asks for each size in turn with no round trip in between.
     void queueResizes(WindowId window, const std::vector<Size>& sizes);
-    void destroy(WindowId window);
 
     // Asks the window manager to minimise the window, as a task bar does.
     void iconify(WindowId window);
     // Asks the window manager to show and activate the window, as a task bar
     // does (which also restores a minimised one).
     void activate(WindowId window);
-    // The state in the window's WM_STATE (NormalState 1, IconicState 3), or
-    // -1 when it has none.
-    long wmState(WindowId window);
-    // Waits, within the bound, until `holds` is true of the window.
-    bool waitUntil(const std::function<bool()>& holds, int timeoutMs);
 };
 
 // Counts the frames a program presents in a window: each frame replaces the
@@ -82,7 +74,7 @@ class FrameCounter {
     long frames();
 
   private:
-    _XDisplay* display_ = nullptr;
+    testing_support::XClient client_;
     int damageEventBase_ = 0;
     unsigned long damage_ = 0;
     long frames_ = 0;

@@ -28,12 +28,6 @@ const Probe primitivesProbes[] = {
     {"background (black), upper right corner", 0.95, 0.95, false, false, false},
 };
 
-std::string describe(const Rgb& colour) {
-    std::ostringstream out;
-    out << "(" << int(colour.r) << ", " << int(colour.g) << ", " << int(colour.b) << ")";
-    return out.str();
-}
-
 // The stretch of non-black pixels through (x, y) along one axis; false when
 // (x, y) itself is black.
 bool litRun(const RgbImage& image, int x, int y, int dx, int dy, double& middle) {

@@ -31,14 +31,14 @@ class WindowManagerEndsWhileMinimised : public testing::TestWithParam<const Demo
             return pictureMismatches(program(), image, 800, 600).empty();
         });
         run.desktop.iconify(window);
-        if (!run.desktop.waitUntil(
+        if (!testing_support::waitUntil(
                 [&] { return run.desktop.wmState(window) == IconicState && !run.desktop.isViewable(window); },
                 windowTimeoutMs)) {
             ADD_FAILURE() << "the window manager did not minimise the window";
             return 0;
         }
         run.windowManager.reset();
-        if (!run.desktop.waitUntil([&] { return run.desktop.isViewable(window); }, windowTimeoutMs)) {
+        if (!testing_support::waitUntil([&] { return run.desktop.isViewable(window); }, windowTimeoutMs)) {
             ADD_FAILURE() << "the window is not viewable after the window manager ended";
             return 0;
         }
@@ -77,11 +77,11 @@ TEST_P(WindowManagerEndsWhileMinimised, ANewWindowManagerTakesTheWindowBack) {
     // The new window manager reads the WM_STATE left behind and may keep the
     // window minimised; a task bar would then restore it.
     ASSERT_TRUE(
-        run.desktop.waitUntil([&] { return run.desktop.topLevelOf(window) != window; }, windowTimeoutMs))
+        testing_support::waitUntil([&] { return run.desktop.topLevelOf(window) != window; }, windowTimeoutMs))
         << "the new window manager did not take the window";
     if (!run.desktop.isViewable(window))
         run.desktop.activate(window);
-    ASSERT_TRUE(run.desktop.waitUntil(
+    ASSERT_TRUE(testing_support::waitUntil(
         [&] { return run.desktop.isViewable(window) && run.desktop.wmState(window) == NormalState; },
         windowTimeoutMs))
         << "the window is not shown under the new window manager; WM_STATE " << run.desktop.wmState(window);

@@ -9,9 +9,9 @@
 // it (the program, DefWindowProcA on a close, another X client).
 #pragma once
 
-#include "outside_client.h"
 #include "run_report.h"
 #include "seeded_random.h"
+#include "x_client.h"
 
 #include <windows.h>
 
@@ -112,7 +112,7 @@ class AbuseDriver {
     // Registers the classes, learns the pixel formats from a first window and
     // its context, and leaves nothing open.
     void warmUp();
-    void attachOutsideClient(OutsideClient* outside) { outside_ = outside; }
+    void attachOutsideClient(testing_support::XClient* outside) { outside_ = outside; }
     void runSteps(long count);
     // Destroys every window and context the run left, as a program's exit
     // would, and checks that all handles are dead afterwards.
@@ -121,7 +121,7 @@ class AbuseDriver {
     // ---- for the steps -----------------------------------------------------
     SeededRandom random;
     RunReport& report;
-    OutsideClient* outside() { return outside_; }
+    testing_support::XClient* outside() { return outside_; }
 
     std::vector<WindowState> windows;
     std::vector<HWND> staleWindows;
@@ -185,7 +185,7 @@ class AbuseDriver {
   private:
     void checkCreateStruct(HWND window, UINT message, LPARAM lParam);
 
-    OutsideClient* outside_ = nullptr;
+    testing_support::XClient* outside_ = nullptr;
     std::vector<Step> steps_;
     int totalWeight_ = 0;
     long stepNumber_ = 0;

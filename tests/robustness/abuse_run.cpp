@@ -18,7 +18,7 @@ int runAbuse(std::uint64_t seed, long steps, const std::string& reportPath) {
     AbuseDriver driver(seed, report);
     // The layer's connection opens first, so the process's X error handler is the layer's.
     driver.warmUp();
-    OutsideClient outside;
+    testing_support::XClient outside("", testing_support::ErrorHandling::LeaveAlone);
     driver.attachOutsideClient(&outside);
     malloc_trim(0);
     Footprint before = measureFootprint(outside);
@@ -31,8 +31,9 @@ int runAbuse(std::uint64_t seed, long steps, const std::string& reportPath) {
     outside.sync();
     malloc_trim(0);
     Footprint after = measureFootprint(outside);
-    for (const std::string& name : outside.topLevelWindowNames())
-        report.finding("an X window named \"" + name.substr(0, 40) + "\" outlived the run");
+    for (testing_support::WindowId window : outside.topLevelWindows())
+        report.finding("an X window named \"" + outside.windowName(window).substr(0, 40) +
+                       "\" outlived the run");
 
     report.line(footprintPrefix + std::string("before ") + before.text());
     report.line(footprintPrefix + std::string("after ") + after.text());

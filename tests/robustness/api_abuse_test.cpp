@@ -12,11 +12,11 @@
 #include "child_process.h"
 #include "process_footprint.h"
 #include "run_report.h"
+#include "self_as_child.h"
 #include "xvfb_server.h"
 
 #include <gtest/gtest.h>
 
-#include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -81,12 +81,6 @@ class PrivateServer : public ::testing::Environment {
     std::unique_ptr<testing_support::XvfbServer> server_;
 };
 
-std::string ownExecutable() {
-    char path[PATH_MAX];
-    ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
-    return length > 0 ? std::string(path, static_cast<std::size_t>(length)) : std::string();
-}
-
 struct ReadReport {
     std::vector<std::string> steps;
     std::vector<std::string> findings;
@@ -143,9 +137,9 @@ TEST_P(ApiAbuse, RefusesWhatIsWrongAsDocumentedAndLeavesNothingBehind) {
     close(reportFd);
     std::string reportPath = reportPattern;
 
-    testing_support::ChildProcess child(
-        {ownExecutable(), childFlag, std::to_string(run.seed), std::to_string(run.steps), reportPath},
-        {"DISPLAY=" + server->displayName(), "WAYLAND_DISPLAY="});
+    testing_support::ChildProcess child({testing_support::selfPath(), childFlag, std::to_string(run.seed),
+                                         std::to_string(run.steps), reportPath},
+                                        {"DISPLAY=" + server->displayName(), "WAYLAND_DISPLAY="});
     testing_support::ExitStatus status = child.wait(runTimeoutMs);
     std::string errors = child.stderrText();
     ReadReport report = readReport(reportPath);

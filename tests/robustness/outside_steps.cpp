@@ -3,6 +3,7 @@
 // and typed keys. What they cause reaches the program at its next
 // PeekMessageA, which now and then follows at once.
 #include "abuse_driver.h"
+#include "outside_junk.h"
 
 #include <functional>
 
@@ -12,7 +13,7 @@ namespace {
 // What another client does to the X window of a random live window: the
 // trace's words for it, and the requests.
 using OutsideAct =
-    std::function<std::string(AbuseDriver&, WindowState&, OutsideClient&, unsigned long window)>;
+    std::function<std::string(AbuseDriver&, WindowState&, testing_support::XClient&, unsigned long window)>;
 
 struct OutsideAction {
     const char* name;
@@ -25,44 +26,41 @@ struct OutsideAction {
 
 const OutsideAction actions[] = {
     {"destroyed from outside", 1, false,
-     [](AbuseDriver&, WindowState& state, OutsideClient& outside, unsigned long window) {
+     [](AbuseDriver&, WindowState& state, testing_support::XClient& outside, unsigned long window) {
          state.doomed = true;
          outside.destroy(window);
          return std::string("another client destroys the X window of");
      }},
     {"closed from outside", 1, false,
-     [](AbuseDriver&, WindowState&, OutsideClient& outside, unsigned long window) {
+     [](AbuseDriver&, WindowState&, testing_support::XClient& outside, unsigned long window) {
          outside.requestClose(window);
          return std::string("the close request (WM_DELETE_WINDOW) to");
      }},
     {"resized from outside", 1, false,
-     [](AbuseDriver& d, WindowState&, OutsideClient& outside, unsigned long window) {
+     [](AbuseDriver& d, WindowState&, testing_support::XClient& outside, unsigned long window) {
          int width = static_cast<int>(d.random.between(0, 1200)),
              height = static_cast<int>(d.random.between(0, 900));
          outside.resize(window, width, height);
          return "another client resizes to " + std::to_string(width) + "x" + std::to_string(height);
      }},
     {"unmapped from outside", 1, true,
-     [](AbuseDriver& d, WindowState&, OutsideClient& outside, unsigned long window) {
+     [](AbuseDriver& d, WindowState&, testing_support::XClient& outside, unsigned long window) {
          bool unmap = d.random.percent(50);
-         if (unmap)
-             outside.unmap(window);
-         else
-             outside.map(window);
+         outside.setMapped(window, !unmap);
          return std::string(unmap ? "another client unmaps" : "another client maps");
      }},
     {"junk from outside", 2, false,
-     [](AbuseDriver& d, WindowState&, OutsideClient& outside, unsigned long window) {
+     [](AbuseDriver& d, WindowState&, testing_support::XClient& outside, unsigned long window) {
          bool managerState = d.random.percent(50);
          if (managerState)
-             outside.windowState(window, d.random);
+             sendJunkWindowState(outside, window, d.random);
          else
-             outside.junkClientMessage(window, d.random);
+             sendJunkClientMessage(outside, window, d.random);
          return std::string(managerState ? "window-manager state sent to" : "a junk client message sent to");
      }},
     {"keys from outside", 2, false,
-     [](AbuseDriver& d, WindowState&, OutsideClient& outside, unsigned long window) {
-         outside.typeKey(window, d.random);
+     [](AbuseDriver& d, WindowState&, testing_support::XClient& outside, unsigned long window) {
+         typeRandomKey(outside, window, d.random);
          return std::string("keys typed at");
      }},
 };
@@ -71,9 +69,10 @@ void runOutside(AbuseDriver& d, const OutsideAction& action) {
     WindowState* state = d.randomLiveWindow();
     if (!state || state->caption.empty() || !d.outside() || (action.shownOnly && !state->shown))
         return;
-    unsigned long window = d.outside()->findWindow(state->caption);
-    if (!window)
+    std::vector<testing_support::WindowId> named = d.outside()->windowsNamed(state->caption);
+    if (named.empty())
         return;
+    unsigned long window = named.front();
     std::string caption = state->caption;
     d.trace(action.act(d, *state, *d.outside(), window) + " \"" + caption + "\"");
     if (d.random.percent(40))

@@ -1,6 +1,5 @@
 #include "process_footprint.h"
 
-#include "outside_client.h"
 #include "process_usage.h"
 
 #include <cstdio>
@@ -22,12 +21,12 @@ bool Footprint::parse(const std::string& text, Footprint& footprint) {
                        &footprint.topLevelWindows) == 4;
 }
 
-Footprint measureFootprint(OutsideClient& outside) {
+Footprint measureFootprint(testing_support::XClient& outside) {
     Footprint footprint;
     footprint.descriptors = testing_support::openFileCount(getpid());
     footprint.residentKb = testing_support::residentKiB(getpid());
     footprint.threads = testing_support::threadCount(getpid());
-    footprint.topLevelWindows = outside.topLevelWindowCount();
+    footprint.topLevelWindows = static_cast<int>(outside.topLevelWindows().size());
     return footprint;
 }
 

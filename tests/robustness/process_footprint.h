@@ -2,11 +2,11 @@
 // memory, threads, and its windows on the X server.
 #pragma once
 
+#include "x_client.h"
+
 #include <string>
 
 namespace robustness {
-
-class OutsideClient;
 
 struct Footprint {
     int descriptors = 0;
@@ -18,6 +18,6 @@ struct Footprint {
     static bool parse(const std::string& text, Footprint& footprint);
 };
 
-Footprint measureFootprint(OutsideClient& outside);
+Footprint measureFootprint(testing_support::XClient& outside);
 
 } // namespace robustness

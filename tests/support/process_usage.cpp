@@ -3,6 +3,7 @@
 #include <chrono>
 #include <dirent.h>
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <sstream>
 #include <string>
@@ -80,6 +81,41 @@ bool runsUnderAddressSanitizer(pid_t pid) {
             window.erase(0, window.size() - marker.size());
     }
     return false;
+}
+
+std::string executablePath(pid_t pid) {
+    char path[4096];
+    ssize_t length = readlink(("/proc/" + std::to_string(pid) + "/exe").c_str(), path, sizeof path - 1);
+    return length > 0 ? std::string(path, static_cast<std::size_t>(length)) : std::string();
+}
+
+std::vector<pid_t> processesWithEnvironmentEntry(const std::string& entry) {
+    std::vector<pid_t> found;
+    DIR* proc = opendir("/proc");
+    if (!proc)
+        return found;
+    while (dirent* process = readdir(proc)) {
+        const std::string name = process->d_name;
+        if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        auto pid = static_cast<pid_t>(std::stol(name));
+        if (pid == getpid())
+            continue;
+        std::ifstream in("/proc/" + name + "/environ", std::ios::binary);
+        std::string environment((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        for (std::size_t start = 0; start < environment.size();) {
+            std::size_t end = environment.find('\0', start);
+            if (end == std::string::npos)
+                end = environment.size();
+            if (environment.compare(start, end - start, entry) == 0) {
+                found.push_back(pid);
+                break;
+            }
+            start = end + 1;
+        }
+    }
+    closedir(proc);
+    return found;
 }
 
 ResidentSampler::ResidentSampler(pid_t pid, int intervalMs) {

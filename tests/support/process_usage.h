@@ -1,6 +1,9 @@
-// What a running program holds, read from /proc: resident memory, open file
-// descriptors, threads and the files it has mapped (its shared libraries). All are read from outside, without
-// the program's help, and a test may read them of its own process (getpid()).
+// What /proc tells of processes: what a running program holds (resident
+// memory, open file descriptors, threads, the files it has mapped), its
+// executable, and which
+// processes carry a given environment entry. All are read from outside,
+// without the program's help, and a test may read them of its own process
+// (getpid()).
 #pragma once
 
 #include <atomic>
@@ -24,6 +27,12 @@ std::vector<std::string> mappedFiles(pid_t pid);
 // Whether the program runs under AddressSanitizer, whose shadow memory and
 // quarantine of freed blocks make its resident size say nothing about leaks.
 bool runsUnderAddressSanitizer(pid_t pid);
+// The path of the process's executable; empty once it has ended.
+std::string executablePath(pid_t pid);
+// Processes other than the caller whose environment holds `entry`
+// (NAME=VALUE) exactly. A process that has ended but is not yet reaped shows
+// an empty environment.
+std::vector<pid_t> processesWithEnvironmentEntry(const std::string& entry);
 
 // Reads the resident size of a process every few milliseconds on a thread of
 // its own until stopped or until the process has ended.

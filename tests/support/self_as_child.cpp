@@ -1,5 +1,7 @@
 #include "self_as_child.h"
 
+#include "process_usage.h"
+
 #include <cstring>
 #include <unistd.h>
 
@@ -7,7 +9,7 @@ namespace testing_support {
 namespace {
 
 std::string& path() {
-    static std::string self;
+    static std::string self = executablePath(getpid());
     return self;
 }
 
@@ -25,11 +27,8 @@ int runTestsOrChild(int argc, char** argv, int (*runChild)(const std::string& ac
                     testing::Environment* (*makeEnvironment)()) {
     if (argc == 3 && std::strcmp(argv[1], "--child") == 0)
         return runChild(argv[2]);
-    char self[4096];
-    ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (length <= 0)
+    if (selfPath().empty())
         return 1;
-    path().assign(self, static_cast<size_t>(length));
     testing::InitGoogleTest(&argc, argv);
     testing::AddGlobalTestEnvironment(makeEnvironment());
     return RUN_ALL_TESTS();

@@ -1,81 +1,200 @@
 #include "x_client.h"
 
-#include "x_pixels.h"
-#include "x_window_tree.h"
+#include "bounded_wait.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
-#include <chrono>
-#include <thread>
+#include <ostream>
+#include <stdexcept>
 
 namespace testing_support {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-constexpr auto pollInterval = std::chrono::milliseconds(20);
+int ignoreError(Display*, XErrorEvent*) {
+    return 0;
+}
 
-template <typename Condition> bool waitFor(int timeoutMs, Condition condition) {
-    auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!condition()) {
-        if (Clock::now() >= deadline)
-            return false;
-        std::this_thread::sleep_for(pollInterval);
+void replaceFatalErrorHandler() {
+    XErrorHandler current = XSetErrorHandler(nullptr);
+    XErrorHandler fatalDefault = XSetErrorHandler(current);
+    if (current == fatalDefault)
+        XSetErrorHandler(ignoreError);
+}
+
+int lowestBit(unsigned long mask) {
+    int shift = 0;
+    while (mask && !(mask & 1)) {
+        mask >>= 1;
+        ++shift;
     }
-    return true;
+    return shift;
+}
+
+// One colour channel scaled to 8 bits, whatever the width of the visual's channels.
+int channel(unsigned long pixel, unsigned long mask) {
+    if (!mask)
+        return 0;
+    int shift = lowestBit(mask);
+    unsigned long maximum = mask >> shift;
+    return static_cast<int>(((pixel & mask) >> shift) * 255 / maximum);
+}
+
+Rgb rgbOf(unsigned long pixel, const Visual* visual) {
+    return Rgb{channel(pixel, visual->red_mask), channel(pixel, visual->green_mask),
+               channel(pixel, visual->blue_mask)};
+}
+
+RgbImage toRgb(XImage* image, const Visual* visual) {
+    RgbImage rgb;
+    rgb.width = image->width;
+    rgb.height = image->height;
+    rgb.pixels.resize(static_cast<std::size_t>(rgb.width) * rgb.height);
+    for (int y = 0; y < rgb.height; ++y)
+        for (int x = 0; x < rgb.width; ++x)
+            rgb.pixels[static_cast<std::size_t>(y) * rgb.width + x] = rgbOf(XGetPixel(image, x, y), visual);
+    return rgb;
+}
+
+// The items of a property as Xlib returns them (format-32 items as longs).
+struct PropertyItems {
+    int format = 0;
+    unsigned long count = 0;
+    unsigned char* data = nullptr;
+    PropertyItems() = default;
+    PropertyItems(const PropertyItems&) = delete;
+    PropertyItems& operator=(const PropertyItems&) = delete;
+    ~PropertyItems() {
+        if (data)
+            XFree(data);
+    }
+};
+
+void readProperty(Display* display, ::Window window, Atom property, Atom type, long maxItems,
+                  PropertyItems& items) {
+    Atom actualType = None;
+    unsigned long after = 0;
+    if (XGetWindowProperty(display, window, property, 0, maxItems, False, type, &actualType, &items.format,
+                           &items.count, &after, &items.data) != Success) {
+        items.data = nullptr;
+        items.count = 0;
+    }
+}
+
+// The attributes of the window, false when it is gone.
+bool attributesOf(Display* display, ::Window window, XWindowAttributes& attributes) {
+    return window && XGetWindowAttributes(display, window, &attributes);
 }
 
 } // namespace
 
-XClient::XClient(const std::string& displayName, ErrorHandling errorHandling)
-    : display_(openTestConnection(displayName, true, errorHandling)) {}
+std::ostream& operator<<(std::ostream& out, MapState state) {
+    switch (state) {
+    case MapState::Gone:
+        return out << "gone";
+    case MapState::Unmapped:
+        return out << "unmapped";
+    case MapState::Unviewable:
+        return out << "unviewable";
+    case MapState::Viewable:
+        return out << "viewable";
+    }
+    return out << "?";
+}
+
+XClient::XClient(const std::string& displayName, ErrorHandling errorHandling) {
+    if (errorHandling == ErrorHandling::ReplaceFatalDefault)
+        replaceFatalErrorHandler();
+    display_ = XOpenDisplay(displayName.empty() ? nullptr : displayName.c_str());
+    if (!display_)
+        throw std::runtime_error("cannot open X display " + displayName);
+    int event = 0, error = 0, major = 0, minor = 0;
+    hasXTest_ = XTestQueryExtension(display_, &event, &error, &major, &minor);
+}
 
 XClient::~XClient() {
     XCloseDisplay(display_);
 }
 
-std::string XClient::windowName(WindowId window) {
-    return testing_support::windowName(display_, window);
+void XClient::sync() {
+    XSync(display_, False);
+}
+
+void XClient::needXTest() {
+    if (!hasXTest_)
+        throw std::runtime_error("no XTest on the X display");
+}
+
+std::vector<WindowId> XClient::childrenOf(WindowId window, WindowId* parent) {
+    ::Window root = 0, parentFound = 0;
+    ::Window* children = nullptr;
+    unsigned count = 0;
+    std::vector<WindowId> result;
+    if (parent)
+        *parent = 0;
+    if (XQueryTree(display_, window, &root, &parentFound, &children, &count)) {
+        if (children)
+            result.assign(children, children + count);
+        if (parent)
+            *parent = parentFound;
+    }
+    if (children)
+        XFree(children);
+    return result;
+}
+
+std::vector<WindowId> XClient::topLevelWindows() {
+    return childrenOf(DefaultRootWindow(display_));
 }
 
 std::vector<WindowId> XClient::windowsNamed(const std::string& name) {
     std::vector<WindowId> named;
-    for (::Window window : topLevelWindows(display_))
+    for (WindowId window : topLevelWindows())
         if (windowName(window) == name)
             named.push_back(window);
     return named;
 }
 
-bool XClient::isViewable(WindowId window) {
-    return testing_support::isViewable(display_, window);
+WindowId XClient::waitForViewableWindow(const std::string& name, int timeoutMs) {
+    // Depth first from the root, so also inside a window manager's frame.
+    std::function<WindowId(WindowId)> findBelow = [&](WindowId under) -> WindowId {
+        for (WindowId child : childrenOf(under)) {
+            if (windowName(child) == name && isViewable(child))
+                return child;
+            if (WindowId found = findBelow(child))
+                return found;
+        }
+        return 0;
+    };
+    WindowId found = 0;
+    waitUntil([&] { return (found = findBelow(DefaultRootWindow(display_))) != 0; }, timeoutMs);
+    return found;
 }
 
 bool XClient::isTopLevel(WindowId window) {
-    for (::Window w : topLevelWindows(display_))
+    for (WindowId w : topLevelWindows())
         if (w == window)
             return true;
     return false;
 }
 
-WindowId XClient::waitForViewableWindow(const std::string& name, int timeoutMs) {
-    WindowId found = 0;
-    waitFor(timeoutMs, [&] { return (found = findViewableNamed(display_, name)) != 0; });
-    return found;
+bool XClient::isViewable(WindowId window) {
+    return geometry(window).mapState == MapState::Viewable;
 }
 
-bool XClient::windowManagerRunning() {
-    Atom check = XInternAtom(display_, "_NET_SUPPORTING_WM_CHECK", False);
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    bool running = XGetWindowProperty(display_, DefaultRootWindow(display_), check, 0, 1, False, XA_WINDOW,
-                                      &type, &format, &count, &after, &data) == Success &&
-                   data && count == 1;
-    if (data)
-        XFree(data);
-    return running;
+bool XClient::exists(WindowId window) {
+    return geometry(window).mapState != MapState::Gone;
+}
+
+std::string XClient::windowName(WindowId window) {
+    char* name = nullptr;
+    std::string text;
+    if (XFetchName(display_, window, &name) && name)
+        text = name;
+    if (name)
+        XFree(name);
+    return text;
 }
 
 WindowClassHint XClient::windowClass(WindowId window) {
@@ -92,16 +211,27 @@ WindowClassHint XClient::windowClass(WindowId window) {
     return hint;
 }
 
-WindowGeometry XClient::geometry(WindowId window) {
-    WindowGeometry geometry;
-    XWindowAttributes attributes;
-    ::Window child = 0;
-    if (XGetWindowAttributes(display_, window, &attributes) &&
-        XTranslateCoordinates(display_, window, attributes.root, 0, 0, &geometry.x, &geometry.y, &child)) {
-        geometry.width = attributes.width;
-        geometry.height = attributes.height;
+std::vector<std::string> XClient::protocols(WindowId window) {
+    Atom* atoms = nullptr;
+    int count = 0;
+    std::vector<std::string> names;
+    if (XGetWMProtocols(display_, window, &atoms, &count)) {
+        for (int i = 0; i < count; ++i) {
+            char* name = XGetAtomName(display_, atoms[i]);
+            names.emplace_back(name ? name : "");
+            if (name)
+                XFree(name);
+        }
+        XFree(atoms);
     }
-    return geometry;
+    return names;
+}
+
+bool XClient::acceptsCloseRequest(WindowId window) {
+    for (const std::string& protocol : protocols(window))
+        if (protocol == "WM_DELETE_WINDOW")
+            return true;
+    return false;
 }
 
 WindowId XClient::transientFor(WindowId window) {
@@ -111,22 +241,170 @@ WindowId XClient::transientFor(WindowId window) {
     return owner;
 }
 
-bool XClient::acceptsCloseRequest(WindowId window) {
-    Atom* protocols = nullptr;
-    int count = 0;
-    bool accepts = false;
-    Atom deleteWindow = XInternAtom(display_, "WM_DELETE_WINDOW", False);
-    if (XGetWMProtocols(display_, window, &protocols, &count)) {
-        for (int i = 0; i < count; ++i)
-            accepts = accepts || protocols[i] == deleteWindow;
-        XFree(protocols);
+std::vector<long> XClient::longsOf(WindowId window, const char* property, const char* type) {
+    PropertyItems items;
+    readProperty(display_, window, atom(property), type ? atom(type) : AnyPropertyType, 64, items);
+    std::vector<long> values;
+    if (items.data && items.format == 32) {
+        const long* longs = reinterpret_cast<const long*>(items.data);
+        values.assign(longs, longs + items.count);
     }
-    return accepts;
+    return values;
+}
+
+std::string XClient::textOf(WindowId window, const char* property, const char* type) {
+    PropertyItems items;
+    readProperty(display_, window, atom(property), type ? atom(type) : AnyPropertyType, 1024, items);
+    std::string text;
+    if (items.data && items.format == 8)
+        text.assign(reinterpret_cast<const char*>(items.data), items.count);
+    return text;
+}
+
+MotifHints XClient::motifHints(WindowId window) {
+    // flags, functions, decorations, input mode, status
+    std::vector<long> items = longsOf(window, "_MOTIF_WM_HINTS");
+    MotifHints hints;
+    if (items.size() >= 3) {
+        hints.present = true;
+        hints.flags = static_cast<unsigned long>(items[0]);
+        hints.decorations = static_cast<unsigned long>(items[2]);
+    }
+    return hints;
+}
+
+long XClient::wmState(WindowId window) {
+    PropertyItems items;
+    Atom wmStateAtom = atom("WM_STATE");
+    readProperty(display_, window, wmStateAtom, wmStateAtom, 2, items);
+    if (!items.data || items.format != 32 || items.count < 1)
+        return -1;
+    return reinterpret_cast<const long*>(items.data)[0];
+}
+
+void XClient::setWmState(WindowId window, long state) {
+    long value[2] = {state, None};
+    Atom wmStateAtom = atom("WM_STATE");
+    replaceProperty(window, wmStateAtom, wmStateAtom, 32, value, 2);
+}
+
+bool XClient::windowManagerRunning() {
+    PropertyItems items;
+    readProperty(display_, DefaultRootWindow(display_), atom("_NET_SUPPORTING_WM_CHECK"), XA_WINDOW, 1,
+                 items);
+    return items.data && items.count == 1;
+}
+
+unsigned long XClient::atom(const char* name) {
+    return XInternAtom(display_, name, False);
+}
+
+void XClient::sendClientMessage(WindowId window, unsigned long type, int format, const long (&data)[5]) {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = type;
+    event.xclient.format = format;
+    for (int i = 0; i < 5; ++i)
+        event.xclient.data.l[i] = data[i];
+    XSendEvent(display_, window, False, NoEventMask, &event);
+    XSync(display_, False);
+}
+
+void XClient::replaceProperty(WindowId window, unsigned long property, unsigned long type, int format,
+                              const void* items, int count) {
+    XChangeProperty(display_, window, property, type, format, PropModeReplace,
+                    static_cast<const unsigned char*>(items), count);
+    XSync(display_, False);
+}
+
+void XClient::deleteProperty(WindowId window, unsigned long property) {
+    XDeleteProperty(display_, window, property);
+    XSync(display_, False);
+}
+
+WindowGeometry XClient::geometry(WindowId window) {
+    WindowGeometry geometry;
+    XWindowAttributes attributes{};
+    ::Window child = 0;
+    if (!attributesOf(display_, window, attributes) ||
+        !XTranslateCoordinates(display_, window, attributes.root, 0, 0, &geometry.x, &geometry.y, &child))
+        return WindowGeometry{};
+    geometry.width = attributes.width;
+    geometry.height = attributes.height;
+    geometry.mapState = attributes.map_state == IsViewable     ? MapState::Viewable
+                        : attributes.map_state == IsUnviewable ? MapState::Unviewable
+                                                               : MapState::Unmapped;
+    return geometry;
+}
+
+bool XClient::waitForSize(WindowId window, int width, int height, int timeoutMs) {
+    return waitUntil(
+        [&] {
+            WindowGeometry now = geometry(window);
+            return now.width == width && now.height == height;
+        },
+        timeoutMs);
+}
+
+void XClient::requestClose(WindowId window) {
+    sendClientMessage(window, atom("WM_PROTOCOLS"), 32,
+                      {static_cast<long>(atom("WM_DELETE_WINDOW")), CurrentTime, 0, 0, 0});
+}
+
+void XClient::resize(WindowId window, int width, int height) {
+    XResizeWindow(display_, window, static_cast<unsigned>(width), static_cast<unsigned>(height));
+    XSync(display_, False);
+}
+
+void XClient::move(WindowId window, int x, int y) {
+    XMoveWindow(display_, window, x, y);
+    XSync(display_, False);
+}
+
+void XClient::destroy(WindowId window) {
+    XDestroyWindow(display_, window);
+    XSync(display_, False);
+}
+
+void XClient::setMapped(WindowId window, bool mapped) {
+    if (mapped)
+        XMapWindow(display_, window);
+    else
+        XUnmapWindow(display_, window);
+    XSync(display_, False);
+}
+
+bool XClient::focus(WindowId window) {
+    XSetInputFocus(display_, window, RevertToPointerRoot, CurrentTime);
+    XSync(display_, False);
+    ::Window focused = 0;
+    int revert = 0;
+    XGetInputFocus(display_, &focused, &revert);
+    return focused == window;
+}
+
+void XClient::pressKey(WindowId window, const std::string& keyName) {
+    needXTest();
+    focus(window);
+    unsigned long keysym = XStringToKeysym(keyName.c_str());
+    key(keysym, true);
+    key(keysym, false);
+}
+
+void XClient::key(unsigned long keysym, bool press) {
+    keyCode(XKeysymToKeycode(display_, keysym), press);
+}
+
+void XClient::keyCode(unsigned code, bool press) {
+    needXTest();
+    XTestFakeKeyEvent(display_, code, press ? True : False, CurrentTime);
+    XSync(display_, False);
 }
 
 RgbImage XClient::capture(WindowId window) {
-    XWindowAttributes attributes;
-    if (!XGetWindowAttributes(display_, window, &attributes) || attributes.map_state != IsViewable)
+    XWindowAttributes attributes{};
+    if (!attributesOf(display_, window, attributes) || attributes.map_state != IsViewable)
         return {};
     XImage* image = XGetImage(display_, window, 0, 0, static_cast<unsigned>(attributes.width),
                               static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
@@ -135,6 +413,18 @@ RgbImage XClient::capture(WindowId window) {
     RgbImage rgb = toRgb(image, attributes.visual);
     XDestroyImage(image);
     return rgb;
+}
+
+std::optional<Rgb> XClient::pixel(WindowId window, int x, int y) {
+    XWindowAttributes attributes{};
+    if (!attributesOf(display_, window, attributes) || attributes.map_state != IsViewable)
+        return std::nullopt;
+    XImage* image = XGetImage(display_, window, x, y, 1, 1, AllPlanes, ZPixmap);
+    if (!image)
+        return std::nullopt;
+    Rgb seen = rgbOf(XGetPixel(image, 0, 0), attributes.visual);
+    XDestroyImage(image);
+    return seen;
 }
 
 RgbImage XClient::renderText(const std::string& fontName, const std::string& text) {
@@ -165,32 +455,6 @@ RgbImage XClient::renderText(const std::string& fontName, const std::string& tex
     XFreePixmap(display_, pixmap);
     XFreeFont(display_, font);
     return rgb;
-}
-
-void XClient::pressKey(WindowId window, const std::string& keyName) {
-    KeyCode code = XKeysymToKeycode(display_, XStringToKeysym(keyName.c_str()));
-    XSetInputFocus(display_, window, RevertToPointerRoot, CurrentTime);
-    XSync(display_, False);
-    XTestFakeKeyEvent(display_, code, True, CurrentTime);
-    XTestFakeKeyEvent(display_, code, False, CurrentTime);
-    XSync(display_, False);
-}
-
-void XClient::requestClose(WindowId window) {
-    sendCloseRequest(display_, window);
-    XSync(display_, False);
-}
-
-void XClient::resize(WindowId window, int width, int height) {
-    XResizeWindow(display_, window, static_cast<unsigned>(width), static_cast<unsigned>(height));
-    XSync(display_, False);
-}
-
-bool XClient::waitForSize(WindowId window, int width, int height, int timeoutMs) {
-    return waitFor(timeoutMs, [&] {
-        WindowGeometry now = geometry(window);
-        return now.width == width && now.height == height;
-    });
 }
 
 } // namespace testing_support

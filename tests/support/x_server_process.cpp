@@ -1,26 +1,16 @@
 #include "x_server_process.h"
 
+#include "spawn_process.h"
+
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
-#include <thread>
+#include <stdexcept>
 #include <unistd.h>
 
 namespace testing_support {
 namespace {
-
-bool reap(pid_t pid, int timeoutMs) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    do {
-        if (waitpid(pid, nullptr, WNOHANG) == pid)
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    } while (std::chrono::steady_clock::now() < deadline);
-    return false;
-}
 
 // The display number that -displayfd writes once the server accepts
 // connections; empty when it does not within the bound.
@@ -40,36 +30,32 @@ std::string readDisplayNumber(int fd, int timeoutMs) {
     return number;
 }
 
-[[noreturn]] void execServer(std::vector<std::string>& arguments, int parentDeathSignal) {
-    prctl(PR_SET_PDEATHSIG, parentDeathSignal);
-    int devNull = open("/dev/null", O_RDWR);
-    dup2(devNull, STDIN_FILENO);
-    dup2(devNull, STDOUT_FILENO);
-    dup2(devNull, STDERR_FILENO);
-    std::vector<char*> argv;
-    for (std::string& a : arguments)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    execv(argv[0], argv.data());
-    _exit(127);
-}
-
 } // namespace
 
 ServerProcess startServerProcess(std::vector<std::string> arguments, int parentDeathSignal,
                                  int startTimeoutMs) {
     ServerProcess server;
     int fds[2];
-    if (pipe(fds) != 0)
+    if (pipe2(fds, O_CLOEXEC) != 0)
         return server;
-    arguments.insert(arguments.begin() + 1, {"-displayfd", std::to_string(fds[1])});
-    server.pid = fork();
-    if (server.pid == 0) {
-        close(fds[0]);
-        execServer(arguments, parentDeathSignal);
+    int devNull = open("/dev/null", O_RDWR | O_CLOEXEC);
+    // The pipe's write end is the server's descriptor 3.
+    arguments.insert(arguments.begin() + 1, {"-displayfd", "3"});
+    SpawnRequest request;
+    request.argv = arguments;
+    request.input = request.output = request.errors = devNull;
+    request.passed = {fds[1]};
+    request.parentDeathSignal = parentDeathSignal;
+    try {
+        server.pid = spawnProcess(request);
+    } catch (const std::runtime_error&) {
+        server.pid = -1;
     }
     close(fds[1]);
+    close(devNull);
     if (server.pid > 0) {
+        // Once the server has the write end, a server that dies closes the
+        // pipe and the read ends at once.
         std::string number = readDisplayNumber(fds[0], startTimeoutMs);
         if (!number.empty())
             server.displayName = ":" + number;
@@ -79,11 +65,7 @@ ServerProcess startServerProcess(std::vector<std::string> arguments, int parentD
 }
 
 void stopServerProcess(pid_t pid, int timeoutMs) {
-    kill(pid, SIGTERM);
-    if (!reap(pid, timeoutMs)) {
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
-    }
+    endProcess(pid, SIGTERM, timeoutMs);
 }
 
 } // namespace testing_support

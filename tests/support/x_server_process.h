@@ -10,7 +10,7 @@
 namespace testing_support {
 
 struct ServerProcess {
-    pid_t pid = -1;          // -1 when the server could not be forked
+    pid_t pid = -1;          // -1 when the server could not be started
     std::string displayName; // ":N"; empty when the server did not announce one in time
 };
 

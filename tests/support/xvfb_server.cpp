@@ -1,10 +1,10 @@
 #include "xvfb_server.h"
 
+#include "spawn_process.h"
 #include "x_server_process.h"
 
 #include <csignal>
 #include <stdexcept>
-#include <sys/wait.h>
 
 namespace testing_support {
 namespace {
@@ -38,8 +38,7 @@ XvfbServer::~XvfbServer() {
 
 void XvfbServer::kill() {
     if (pid_ > 0) {
-        ::kill(pid_, SIGKILL);
-        waitpid(pid_, nullptr, 0);
+        endProcess(pid_, SIGKILL, stopTimeoutMs);
         pid_ = -1;
     }
 }

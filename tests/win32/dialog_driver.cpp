@@ -3,9 +3,8 @@
 // failed check, not the process.
 #include "dialog_driver.h"
 
-#include "x_window_tree.h"
+#include "bounded_wait.h"
 
-#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
@@ -16,36 +15,13 @@
 namespace testing_support {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-constexpr auto waitLimit = std::chrono::seconds(5);
-constexpr auto pollInterval = std::chrono::milliseconds(10);
+constexpr int waitLimitMs = 5000;
+constexpr int pollIntervalMs = 10;
 // Long enough for the dialog to have handled input it ought to ignore.
 constexpr auto settleTime = std::chrono::milliseconds(400);
 
-template <typename Condition> bool waitFor(Condition condition) {
-    auto deadline = Clock::now() + waitLimit;
-    while (!condition()) {
-        if (Clock::now() >= deadline)
-            return false;
-        std::this_thread::sleep_for(pollInterval);
-    }
-    return true;
-}
-
-std::vector<unsigned char> property(Display* display, ::Window window, const char* name, Atom type,
-                                    int& format) {
-    Atom actualType = None;
-    unsigned long count = 0, left = 0;
-    unsigned char* data = nullptr;
-    std::vector<unsigned char> bytes;
-    if (XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, 1024, False, type,
-                           &actualType, &format, &count, &left, &data) == Success &&
-        data) {
-        std::size_t size = format == 32 ? count * sizeof(long) : count * static_cast<std::size_t>(format / 8);
-        bytes.assign(data, data + size);
-        XFree(data);
-    }
-    return bytes;
+bool waitFor(const std::function<bool()>& condition) {
+    return waitUntil(condition, waitLimitMs, pollIntervalMs);
 }
 
 // The OK button, found in the dialog's pixels: the lowest black frame under
@@ -89,7 +65,7 @@ DialogDriver::DialogDriver(const std::string& displayName)
 
 bool DialogDriver::findDialog(const std::string& title, DialogObservation& seen) {
     return waitFor([&] {
-        for (::Window window : testing_support::topLevelWindows(display())) {
+        for (WindowId window : topLevelWindows()) {
             ::Window focus = 0;
             int revert = 0;
             if (windowName(window) != title || !isViewable(window))
@@ -107,16 +83,10 @@ bool DialogDriver::findDialog(const std::string& title, DialogObservation& seen)
 
 void DialogDriver::readProperties(DialogObservation& seen) {
     seen.wmName = windowName(seen.window);
-    int format = 0;
-    std::vector<unsigned char> name = property(display(), seen.window, "_NET_WM_NAME",
-                                               XInternAtom(display(), "UTF8_STRING", False), format);
-    seen.netWmName.assign(name.begin(), name.end());
-    std::vector<unsigned char> types =
-        property(display(), seen.window, "_NET_WM_WINDOW_TYPE", XA_ATOM, format);
-    Atom dialog = XInternAtom(display(), "_NET_WM_WINDOW_TYPE_DIALOG", False);
-    for (std::size_t i = 0; i + sizeof(long) <= types.size(); i += sizeof(long))
-        seen.dialogType =
-            seen.dialogType || *reinterpret_cast<const long*>(&types[i]) == static_cast<long>(dialog);
+    seen.netWmName = textOf(seen.window, "_NET_WM_NAME", "UTF8_STRING");
+    auto dialog = static_cast<long>(atom("_NET_WM_WINDOW_TYPE_DIALOG"));
+    for (long type : longsOf(seen.window, "_NET_WM_WINDOW_TYPE", "ATOM"))
+        seen.dialogType = seen.dialogType || type == dialog;
 
     seen.deleteProtocol = acceptsCloseRequest(seen.window);
     seen.transientFor = transientFor(seen.window);
@@ -147,10 +117,9 @@ void DialogDriver::give(DialogInput input, const DialogObservation& seen) {
     int buttonX = seen.geometry.x + seen.button.x + seen.button.width / 2;
     int buttonY = seen.geometry.y + seen.button.y + seen.button.height / 2;
     int offX = seen.geometry.x + 2, offY = seen.geometry.y + 2;
-    auto key = [&](KeySym symbol) {
-        KeyCode code = XKeysymToKeycode(display(), symbol);
-        XTestFakeKeyEvent(display(), code, True, CurrentTime);
-        XTestFakeKeyEvent(display(), code, False, CurrentTime);
+    auto tap = [&](KeySym symbol) {
+        key(symbol, true);
+        key(symbol, false);
     };
     auto click = [&](int x, int y, unsigned button) {
         XTestFakeMotionEvent(display(), screen, x, y, CurrentTime);
@@ -159,19 +128,19 @@ void DialogDriver::give(DialogInput input, const DialogObservation& seen) {
     };
     switch (input) {
     case DialogInput::ReturnKey:
-        key(XK_Return);
+        tap(XK_Return);
         break;
     case DialogInput::KeypadEnterKey:
-        key(XK_KP_Enter);
+        tap(XK_KP_Enter);
         break;
     case DialogInput::EscapeKey:
-        key(XK_Escape);
+        tap(XK_Escape);
         break;
     case DialogInput::SpaceKey:
-        key(XK_space);
+        tap(XK_space);
         break;
     case DialogInput::LetterKey:
-        key(XK_a);
+        tap(XK_a);
         break;
     case DialogInput::ClickOk:
         click(buttonX, buttonY, Button1);
@@ -189,7 +158,7 @@ void DialogDriver::give(DialogInput input, const DialogObservation& seen) {
         XTestFakeButtonEvent(display(), Button1, False, CurrentTime);
         break;
     case DialogInput::CloseRequest:
-        testing_support::sendCloseRequest(display(), seen.window);
+        requestClose(seen.window);
         break;
     }
     XSync(display(), False);
@@ -216,7 +185,7 @@ DialogObservation DialogDriver::work(const std::string& title, const std::vector
 
 void DialogDriver::askAllToClose() {
     DialogObservation any;
-    for (::Window window : testing_support::topLevelWindows(display())) {
+    for (WindowId window : topLevelWindows()) {
         any.window = window;
         give(DialogInput::CloseRequest, any);
     }

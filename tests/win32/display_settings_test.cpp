@@ -6,17 +6,15 @@
 // restore at process end and on SIGINT/SIGTERM is checked in child processes:
 // this same program started with "--child ACTION".
 
-// Before Xlib, whose None macro breaks the framework's headers.
 #include <gtest/gtest.h>
 
-#include "support/child_process.h"
+#include "child_process.h"
 #include "support/private_display_environment.h"
+#include "support/screen_modes.h"
 #include "support/self_as_child.h"
 
 #include <windows.h>
 
-#include <X11/Xlib.h>
-#include <X11/extensions/Xrandr.h>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -47,67 +45,26 @@ DEVMODEA queriedMode(WORD size = sizeof(DEVMODEA)) {
     return mode;
 }
 
-// What any other client sees of the primary CRTC and the screen.
-struct Seen {
-    RRMode mode = None;
-    unsigned crtcWidth = 0, crtcHeight = 0;
-    unsigned screenWidth = 0, screenHeight = 0;
-};
-
-// A connection of the test's own. It installs no error handler: the layer's
-// handler is the process's one.
+// A connection of the test's own, with the screen's modes as any other client
+// sees them. It leaves the error handler alone: the layer's handler is the
+// process's one.
 class Observer {
   public:
-    Observer() : display_(XOpenDisplay(nullptr)) {
-        if (!display_)
-            return;
-        root_ = DefaultRootWindow(display_);
-        XRRScreenResources* resources = XRRGetScreenResourcesCurrent(display_, root_);
-        output_ = resources->outputs[0];
-        crtc_ = resources->crtcs[0];
-        XRRFreeScreenResources(resources);
-    }
-    ~Observer() {
-        if (display_)
-            XCloseDisplay(display_);
-    }
-    Observer(const Observer&) = delete;
-    Observer& operator=(const Observer&) = delete;
-
-    Display* display() const { return display_; }
-    Window root() const { return root_; }
-    RROutput output() const { return output_; }
-    RRCrtc crtc() const { return crtc_; }
-
-    Seen seen() const {
-        Seen seen;
-        XRRScreenResources* resources = XRRGetScreenResourcesCurrent(display_, root_);
-        XRRCrtcInfo* crtc = XRRGetCrtcInfo(display_, resources, crtc_);
-        seen.mode = crtc->mode;
-        seen.crtcWidth = crtc->width;
-        seen.crtcHeight = crtc->height;
-        XRRFreeCrtcInfo(crtc);
-        XRRFreeScreenResources(resources);
-        Window root = None;
-        int x = 0, y = 0;
-        unsigned border = 0, depth = 0;
-        XGetGeometry(display_, root_, &root, &x, &y, &seen.screenWidth, &seen.screenHeight, &border, &depth);
-        return seen;
-    }
+    Observer() : client_("", testing_support::ErrorHandling::LeaveAlone), modes_(client_) {}
+    testing_support::ScreenModes& modes() { return modes_; }
 
   private:
-    Display* display_ = nullptr;
-    Window root_ = None;
-    RROutput output_ = None;
-    RRCrtc crtc_ = None;
+    testing_support::XClient client_;
+    testing_support::ScreenModes modes_;
 };
 
-void expectUnswitched(const Observer& observer) {
-    Seen seen = observer.seen();
-    EXPECT_EQ(seen.crtcWidth, 1024u);
-    EXPECT_EQ(seen.crtcHeight, 768u);
-    EXPECT_EQ(seen.screenWidth, 1024u);
-    EXPECT_EQ(seen.screenHeight, 768u);
+void expectUnswitched(Observer& observer) {
+    testing_support::OutputMode mode = observer.modes().primaryMode();
+    EXPECT_EQ(mode.width, 1024u);
+    EXPECT_EQ(mode.height, 768u);
+    testing_support::ScreenSize screen = observer.modes().screenSize();
+    EXPECT_EQ(screen.width, 1024u);
+    EXPECT_EQ(screen.height, 768u);
 }
 
 TEST(EnumDisplaySettings, ReportsTheScreensOneMode) {
@@ -206,7 +163,6 @@ TEST(ChangeDisplaySettings, OnTheOneModeServer) {
         {"a record of size 0", [](DEVMODEA& m) { m.dmSize = 0; }, CDS_FULLSCREEN, DISP_CHANGE_BADPARAM},
     };
     Observer observer;
-    ASSERT_NE(observer.display(), nullptr);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         DEVMODEA mode = queriedMode();
@@ -225,46 +181,21 @@ TEST(ChangeDisplaySettings, OnTheOneModeServer) {
 class AddedModes : public ::testing::Test {
   protected:
     void SetUp() override {
-        ASSERT_NE(observer_.display(), nullptr);
-        originalMode_ = observer_.seen().mode;
-        mode60_ = addMode(800, 600, 40000000, 1056, 628);
-        mode75_ = addMode(800, 600, 49500000, 1056, 625);
-        XSync(observer_.display(), False);
+        original_ = observer_.modes().primaryMode();
+        mode60_ = addMode({800, 600, 40000000, 1056, 628});
+        mode75_ = addMode({800, 600, 49500000, 1056, 625});
     }
 
     void TearDown() override {
-        Display* d = observer_.display();
-        if (observer_.seen().mode != originalMode_) {
-            XRRSetScreenSize(d, observer_.root(), 1024, 768, DisplayWidthMM(d, 0), DisplayHeightMM(d, 0));
-            XRRScreenResources* resources = XRRGetScreenResourcesCurrent(d, observer_.root());
-            RROutput output = observer_.output();
-            XRRSetCrtcConfig(d, resources, observer_.crtc(), CurrentTime, 0, 0, originalMode_, RR_Rotate_0,
-                             &output, 1);
-            XRRFreeScreenResources(resources);
-        }
-        for (RRMode mode : added_) {
-            XRRDeleteOutputMode(d, observer_.output(), mode);
-            XRRDestroyMode(d, mode);
-        }
-        XSync(d, False);
+        if (observer_.modes().primaryMode().id != original_.id)
+            observer_.modes().showMode(original_);
+        for (unsigned long mode : added_)
+            observer_.modes().removeMode(mode);
     }
 
-    RRMode addMode(unsigned width, unsigned height, unsigned long dotClock, unsigned hTotal,
-                   unsigned vTotal) {
-        XRRModeInfo info{};
-        info.width = width;
-        info.height = height;
-        info.dotClock = dotClock;
-        info.hTotal = hTotal;
-        info.vTotal = vTotal;
-        std::string text = "test " + std::to_string(width) + "x" + std::to_string(height) + " " +
-                           std::to_string(dotClock / (hTotal * vTotal)) + " Hz";
-        info.name = text.data();
-        info.nameLength = static_cast<unsigned>(text.size());
-        RRMode mode = XRRCreateMode(observer_.display(), observer_.root(), &info);
-        XRRAddOutputMode(observer_.display(), observer_.output(), mode);
-        added_.push_back(mode);
-        return mode;
+    unsigned long addMode(const testing_support::ModeTimings& timings) {
+        added_.push_back(observer_.modes().addMode(timings));
+        return added_.back();
     }
 
     static LONG switchTo(DWORD width, DWORD height, DWORD refresh, DWORD flags = CDS_FULLSCREEN) {
@@ -277,10 +208,10 @@ class AddedModes : public ::testing::Test {
     }
 
     Observer observer_;
-    RRMode originalMode_ = None;
-    RRMode mode60_ = None;
-    RRMode mode75_ = None;
-    std::vector<RRMode> added_;
+    testing_support::OutputMode original_;
+    unsigned long mode60_ = 0;
+    unsigned long mode75_ = 0;
+    std::vector<unsigned long> added_;
 };
 
 TEST_F(AddedModes, ListsEveryModeOfTheOutput) {
@@ -308,11 +239,12 @@ TEST_F(AddedModes, SwitchesAndRestoresTheSavedMode) {
     expectUnswitched(observer_);
 
     ASSERT_EQ(switchTo(800, 600, 0), DISP_CHANGE_SUCCESSFUL);
-    Seen seen = observer_.seen();
-    EXPECT_EQ(seen.crtcWidth, 800u);
-    EXPECT_EQ(seen.crtcHeight, 600u);
-    EXPECT_EQ(seen.screenWidth, 800u);
-    EXPECT_EQ(seen.screenHeight, 600u);
+    testing_support::OutputMode shown = observer_.modes().primaryMode();
+    EXPECT_EQ(shown.width, 800u);
+    EXPECT_EQ(shown.height, 600u);
+    testing_support::ScreenSize screen = observer_.modes().screenSize();
+    EXPECT_EQ(screen.width, 800u);
+    EXPECT_EQ(screen.height, 600u);
     EXPECT_EQ(queriedMode().dmPelsWidth, 800u);
     DEVMODEA saved{};
     saved.dmSize = sizeof saved;
@@ -322,11 +254,11 @@ TEST_F(AddedModes, SwitchesAndRestoresTheSavedMode) {
 
     // A second switch keeps the first saved mode.
     ASSERT_EQ(switchTo(800, 600, 75), DISP_CHANGE_SUCCESSFUL);
-    EXPECT_EQ(observer_.seen().mode, mode75_);
+    EXPECT_EQ(observer_.modes().primaryMode().id, mode75_);
 
     EXPECT_EQ(ChangeDisplaySettingsA(nullptr, 0), DISP_CHANGE_SUCCESSFUL);
     expectUnswitched(observer_);
-    EXPECT_EQ(observer_.seen().mode, originalMode_);
+    EXPECT_EQ(observer_.modes().primaryMode().id, original_.id);
     EXPECT_EQ(ChangeDisplaySettingsA(nullptr, 0), DISP_CHANGE_SUCCESSFUL);
     expectUnswitched(observer_);
 }
@@ -341,7 +273,7 @@ TEST_F(AddedModes, PicksTheNearestRefreshOfTheSize) {
     for (const Case& c : cases) {
         SCOPED_TRACE("requested " + std::to_string(c.requested) + " Hz");
         ASSERT_EQ(switchTo(800, 600, c.requested), DISP_CHANGE_SUCCESSFUL);
-        EXPECT_EQ(observer_.seen().mode, c.chosen == 75 ? mode75_ : mode60_);
+        EXPECT_EQ(observer_.modes().primaryMode().id, c.chosen == 75 ? mode75_ : mode60_);
         EXPECT_EQ(queriedMode().dmDisplayFrequency, c.chosen);
         EXPECT_EQ(ChangeDisplaySettingsA(nullptr, 0), DISP_CHANGE_SUCCESSFUL);
     }
@@ -378,7 +310,7 @@ TEST_F(AddedModes, AProcessThatEndsSwitchedLeavesTheSavedMode) {
         ASSERT_TRUE(waitForReady(child)) << child.stderrText();
         if (c.signal) {
             if (std::string(c.action) == "serve") {
-                EXPECT_EQ(observer_.seen().crtcWidth, 800u) << "the child did not switch";
+                EXPECT_EQ(observer_.modes().primaryMode().width, 800u) << "the child did not switch";
             }
             child.signal(c.signal);
         }
@@ -392,7 +324,7 @@ TEST_F(AddedModes, AProcessThatEndsSwitchedLeavesTheSavedMode) {
             EXPECT_EQ(status.code, c.exitCode);
         }
         expectUnswitched(observer_);
-        EXPECT_EQ(observer_.seen().mode, originalMode_);
+        EXPECT_EQ(observer_.modes().primaryMode().id, original_.id);
     }
 }
 

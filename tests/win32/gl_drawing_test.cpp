@@ -10,10 +10,6 @@
 
 namespace layer_test {
 
-std::ostream& operator<<(std::ostream& out, const Rgb& c) {
-    return out << "(" << c.red << ", " << c.green << ", " << c.blue << ")";
-}
-
 namespace {
 
 class GlWindow : public LayerTest {
@@ -48,7 +44,7 @@ struct Colour {
 };
 
 bool near(const Rgb& a, const Rgb& b) {
-    return std::abs(a.red - b.red) <= 1 && std::abs(a.green - b.green) <= 1 && std::abs(a.blue - b.blue) <= 1;
+    return std::abs(a.r - b.r) <= 1 && std::abs(a.g - b.g) <= 1 && std::abs(a.b - b.b) <= 1;
 }
 
 TEST_F(GlWindow, ClearedAndSwappedColourShowsInTheWindow) {

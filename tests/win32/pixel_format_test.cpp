@@ -83,13 +83,12 @@ TEST_F(PixelFormats, SettingOneKeepsTheWindowAsOtherClientsSeeIt) {
         EXPECT_TRUE(pumpUntil([&] { return !observer.exists(before); }))
             << "the first X window was left behind";
     }
-    std::optional<ServerGeometry> seen = observer.geometry(after);
-    ASSERT_TRUE(seen);
-    EXPECT_EQ(seen->mapState, IsViewable);
-    EXPECT_EQ(seen->width, 800u);
-    EXPECT_EQ(seen->height, 600u);
-    EXPECT_EQ(observer.wmName(after), "pixel formats");
-    EXPECT_EQ(observer.wmClassClass(after), recordingClassName());
+    WindowGeometry seen = observer.geometry(after);
+    EXPECT_EQ(seen.mapState, MapState::Viewable);
+    EXPECT_EQ(seen.width, 800);
+    EXPECT_EQ(seen.height, 600);
+    EXPECT_EQ(observer.windowName(after), "pixel formats");
+    EXPECT_EQ(observer.windowClass(after).className, recordingClassName());
     std::vector<std::string> protocols = observer.protocols(after);
     EXPECT_NE(std::find(protocols.begin(), protocols.end(), "WM_DELETE_WINDOW"), protocols.end());
     EXPECT_FALSE(wasDelivered(window, sent(WM_SIZE))) << "the client size did not change";

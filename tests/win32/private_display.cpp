@@ -1,13 +1,15 @@
 #include "private_display.h"
 
+#include "spawn_process.h"
 #include "x11_connection.h"
 
 #include <csignal>
 #include <cstdlib>
-#include <sys/wait.h>
 
 namespace layer_test {
 namespace {
+
+constexpr int stopTimeoutMs = 5000;
 
 // The server of a program that ends without tearing down (a failing call
 // that exits, say) is stopped on the way out all the same.
@@ -17,10 +19,8 @@ pid_t& runningServer() {
 }
 
 void stopLeftServer() {
-    if (runningServer() > 0) {
-        kill(runningServer(), SIGKILL);
-        waitpid(runningServer(), nullptr, 0);
-    }
+    if (runningServer() > 0)
+        testing_support::endProcess(runningServer(), SIGKILL, stopTimeoutMs);
 }
 
 } // namespace

@@ -279,8 +279,8 @@ void LayerTest::showAndFocus(HWND window) {
     ShowWindow(window, SW_SHOW);
     ::Window xWindow = xWindowOf(window);
     ASSERT_NE(xWindow, 0u);
-    std::optional<ServerGeometry> seen = observer.geometry(xWindow);
-    ASSERT_TRUE(seen && seen->mapState == IsViewable) << "ShowWindow returned before the window was mapped";
+    ASSERT_EQ(observer.geometry(xWindow).mapState, MapState::Viewable)
+        << "ShowWindow returned before the window was mapped";
     ASSERT_TRUE(observer.focus(xWindow));
     pumpMessages();
     messageLog().clear();

@@ -7,7 +7,7 @@
 // GoogleTest comes before the X headers, whose macros (None, Bool) clash with it.
 #include <gtest/gtest.h>
 
-#include "observer.h"
+#include "x_client.h"
 
 #include <windows.h>
 
@@ -17,6 +17,10 @@
 #include <vector>
 
 namespace layer_test {
+
+using testing_support::MapState;
+using testing_support::Rgb;
+using testing_support::WindowGeometry;
 
 // Sent: the procedure was called directly by the layer (inside a call such as
 // CreateWindowExA or PeekMessageA). Posted: PeekMessageA took it out of the queue.
@@ -99,7 +103,10 @@ class LayerTest : public ::testing::Test {
     // Shows the window and gives it the keyboard focus from the observer.
     void showAndFocus(HWND window);
 
-    Observer observer;
+    // A second connection, which sees the layer's windows as any other client
+    // does. It leaves the error handler to the layer, whose handler is the
+    // process's one: a request about a window that is gone fails silently.
+    testing_support::XClient observer{"", testing_support::ErrorHandling::LeaveAlone};
 
   private:
     std::vector<HWND> windows_;

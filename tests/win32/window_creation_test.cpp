@@ -132,13 +132,13 @@ TEST_F(WindowCreation, FramedWindowIsTheClientAreaHiddenUntilShown) {
     ::Window xWindow = xWindowOf(window);
     pumpMessages(); // a program's loop sends the layer's requests on their way
 
-    std::optional<ServerGeometry> before = observer.geometry(xWindow);
-    ASSERT_TRUE(before);
-    EXPECT_EQ(before->width, 800u);
-    EXPECT_EQ(before->height, 600u);
-    EXPECT_EQ(before->mapState, IsUnmapped);
-    EXPECT_EQ(observer.wmName(xWindow), "framed 800x600");
-    EXPECT_EQ(observer.wmClassClass(xWindow), recordingClassName());
+    WindowGeometry before = observer.geometry(xWindow);
+    ASSERT_NE(before.mapState, MapState::Gone);
+    EXPECT_EQ(before.width, 800);
+    EXPECT_EQ(before.height, 600);
+    EXPECT_EQ(before.mapState, MapState::Unmapped);
+    EXPECT_EQ(observer.windowName(xWindow), "framed 800x600");
+    EXPECT_EQ(observer.windowClass(xWindow).className, recordingClassName());
     std::vector<std::string> protocols = observer.protocols(xWindow);
     EXPECT_NE(std::find(protocols.begin(), protocols.end(), "WM_DELETE_WINDOW"), protocols.end());
     EXPECT_TRUE(observer.longsOf(xWindow, "_MOTIF_WM_HINTS").empty()) << "a framed window asked for no frame";
@@ -149,11 +149,10 @@ TEST_F(WindowCreation, FramedWindowIsTheClientAreaHiddenUntilShown) {
 
     EXPECT_TRUE(sequenceIs(deliveredTo(window),
                            {sent(WM_SHOWWINDOW, TRUE), sent(WM_SIZE, SIZE_RESTORED, MAKELPARAM(800, 600))}));
-    std::optional<ServerGeometry> after = observer.geometry(xWindowOf(window));
-    ASSERT_TRUE(after);
-    EXPECT_EQ(after->mapState, IsViewable);
-    EXPECT_EQ(after->width, 800u);
-    EXPECT_EQ(after->height, 600u);
+    WindowGeometry after = observer.geometry(xWindowOf(window));
+    EXPECT_EQ(after.mapState, MapState::Viewable);
+    EXPECT_EQ(after.width, 800);
+    EXPECT_EQ(after.height, 600);
 }
 
 struct PopupPlacement {
@@ -179,12 +178,12 @@ TEST_P(Popup, SitsAtTheOriginUndecoratedWithItsFullGivenSize) {
     ShowWindow(window, SW_SHOW);
     ::Window xWindow = xWindowOf(window);
 
-    std::optional<ServerGeometry> seen = observer.geometry(xWindow);
-    ASSERT_TRUE(seen);
-    EXPECT_EQ(seen->rootX, 0);
-    EXPECT_EQ(seen->rootY, 0);
-    EXPECT_EQ(seen->width, static_cast<unsigned>(width));
-    EXPECT_EQ(seen->height, static_cast<unsigned>(height));
+    WindowGeometry seen = observer.geometry(xWindow);
+    ASSERT_NE(seen.mapState, MapState::Gone);
+    EXPECT_EQ(seen.x, 0);
+    EXPECT_EQ(seen.y, 0);
+    EXPECT_EQ(seen.width, width);
+    EXPECT_EQ(seen.height, height);
     EXPECT_TRUE(sequenceIs(deliveredTo(window), {sent(WM_NCCREATE), sent(WM_CREATE),
                                                  sent(WM_SIZE, SIZE_RESTORED, MAKELPARAM(width, height)),
                                                  sent(WM_SHOWWINDOW, TRUE)}));

@@ -24,10 +24,6 @@ using end_to_end::countLit;
 using end_to_end::describe;
 using end_to_end::isBlack;
 
-bool operator==(const Rgb& a, const Rgb& b) {
-    return a.r == b.r && a.g == b.g && a.b == b.b;
-}
-
 // The Windows builds as DemoSession starts them: through wine, which names
 // every window's class after the executable.
 const std::string primitivesExe = windowsProgramPath("primitives_demo");

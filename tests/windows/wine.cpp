@@ -1,13 +1,11 @@
 #include "wine.h"
 
 #include "child_process.h"
+#include "process_usage.h"
 
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -20,35 +18,6 @@ const char wineserverPath[] = "/usr/bin/wineserver";
 const std::string prefix = WINE_PREFIX_PATH;
 
 constexpr int stopTimeoutMs = 10000;
-
-// Processes other than this one whose environment holds WINEPREFIX=prefix.
-// A process that has ended but is not yet reaped shows an empty environment.
-std::vector<pid_t> processesOfPrefix() {
-    const std::string wanted = "WINEPREFIX=" + prefix;
-    std::vector<pid_t> found;
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
-        const std::string name = entry.path().filename().string();
-        if (name.find_first_not_of("0123456789") != std::string::npos)
-            continue;
-        pid_t pid = static_cast<pid_t>(std::stol(name));
-        if (pid == getpid())
-            continue;
-        std::ifstream in(entry.path() / "environ", std::ios::binary);
-        std::string environment((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        for (std::size_t start = 0; start < environment.size();) {
-            std::size_t end = environment.find('\0', start);
-            if (end == std::string::npos)
-                end = environment.size();
-            if (environment.compare(start, end - start, wanted) == 0) {
-                found.push_back(pid);
-                break;
-            }
-            start = end + 1;
-        }
-    }
-    return found;
-}
 
 } // namespace
 
@@ -69,7 +38,7 @@ void endWineProcesses() {
     }
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(stopTimeoutMs);
     for (;;) {
-        std::vector<pid_t> left = processesOfPrefix();
+        std::vector<pid_t> left = testing_support::processesWithEnvironmentEntry("WINEPREFIX=" + prefix);
         if (left.empty() || std::chrono::steady_clock::now() >= deadline)
             return;
         for (pid_t pid : left)

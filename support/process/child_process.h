@@ -2,24 +2,20 @@
 // bounded wait for its end. The destructor kills it by its pid if it still runs.
 #pragma once
 
+#include "spawn_process.h"
+
 #include <string>
 #include <sys/types.h>
 #include <vector>
 
 namespace testing_support {
 
-struct ExitStatus {
-    bool exited = false; // ended by exit, with code
-    int code = -1;
-    bool signaled = false; // ended by a signal
-    int signal = 0;
-    bool timedOut = false; // still running when the wait ran out
-};
-
 class ChildProcess {
   public:
     // Starts argv[0] (a path) with the environment of the test plus the given
-    // NAME=VALUE entries; an entry "NAME=" removes NAME.
+    // NAME=VALUE entries; an entry "NAME=" removes NAME. Its input is
+    // /dev/null, its output the test's, and it gets no descriptor beyond the
+    // three standard ones: a test that limits its descriptors counts on it.
     ChildProcess(const std::vector<std::string>& argv, const std::vector<std::string>& environment = {});
     ~ChildProcess();
     ChildProcess(const ChildProcess&) = delete;
