@@ -1,9 +1,8 @@
 // What /proc tells of processes: what a running program holds (resident
 // memory, open file descriptors, threads, the files it has mapped), its
-// executable, and which
-// processes carry a given environment entry. All are read from outside,
-// without the program's help, and a test may read them of its own process
-// (getpid()).
+// executable, and which processes carry a given environment entry. All are
+// read from outside, without the program's help, and a test may read them of
+// its own process (getpid()).
 #pragma once
 
 #include <atomic>
