@@ -21,16 +21,22 @@ struct wp_viewport;
 
 namespace win32 {
 
-// The Wayland part of a window: a wl_surface whose size is the client area,
-// with libdecor's frame around it and the GL drawable on it.
+// The Wayland part of a window: the toplevel's surface, with libdecor's
+// frame around it, whose size is the client area and which shows white; and
+// above it, as a desynchronised subsurface of the same size, the surface the
+// GL drawable presents to. A frame then commits that subsurface alone, which
+// the compositor handles without going through the toplevel and its frame.
 struct WaylandSurface : Surface {
     HWND window = nullptr;
-    wl_surface* surface = nullptr;
+    wl_surface* toplevel = nullptr;
+    wp_viewport* toplevelViewport = nullptr; // scales the blank buffer to the client area
     libdecor_frame* frame = nullptr;
+    wl_surface* surface = nullptr; // the client area's content: GL, or nothing
+    wl_subsurface* subsurface = nullptr;
     wp_viewport* viewport = nullptr;
     wl_egl_window* eglWindow = nullptr; // from SetPixelFormat on
     EGLSurface eglSurface = EGL_NO_SURFACE;
-    std::unique_ptr<ShmBuffer> blank; // what a shown window without a pixel format shows
+    std::unique_ptr<ShmBuffer> blank; // one white pixel, under the content
     bool mapped = false;              // asked to be shown since the frame was made or hidden
     bool configured = false;          // the compositor configured it since it was mapped
     bool fullscreen = false;          // a pop-up that covers the (emulated) screen

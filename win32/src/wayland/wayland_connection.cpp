@@ -2,7 +2,7 @@
 // that needs the display, its globals bound from the registry, libdecor's
 // context made on it, and the loss of the compositor.
 //
-// Required: wl_compositor, wl_shm, xdg_wm_base (libdecor binds it) and
+// Required: wl_compositor, wl_subcompositor, wl_shm, xdg_wm_base (libdecor binds it) and
 // wp_viewporter; a compositor without one of them is not used. A seat and an
 // output are taken when there are (a headless compositor may have neither).
 // Only the first output is followed: it is the primary display.
@@ -126,6 +126,9 @@ void onGlobal(void*, wl_registry* registry, uint32_t name, const char* interface
         g.output = static_cast<wl_output*>(
             wl_registry_bind(registry, name, &wl_output_interface, std::min<uint32_t>(version, 2)));
         wl_output_add_listener(g.output, &outputListener, nullptr);
+    } else if (std::strcmp(interface, wl_subcompositor_interface.name) == 0 && !g.subcompositor) {
+        g.subcompositor =
+            static_cast<wl_subcompositor*>(wl_registry_bind(registry, name, &wl_subcompositor_interface, 1));
     } else if (std::strcmp(interface, wp_viewporter_interface.name) == 0 && !g.viewporter) {
         g.viewporter =
             static_cast<wp_viewporter*>(wl_registry_bind(registry, name, &wp_viewporter_interface, 1));
@@ -162,6 +165,7 @@ std::string missingGlobals(const Connection& c) {
             missing += missing.empty() ? name : std::string(", ") + name;
     };
     need(c.globals.compositor, wl_compositor_interface.name);
+    need(c.globals.subcompositor, wl_subcompositor_interface.name);
     need(c.globals.shm, wl_shm_interface.name);
     need(c.hasXdgWmBase, xdg_wm_base_interface.name);
     need(c.globals.viewporter, wp_viewporter_interface.name);

@@ -22,6 +22,7 @@ struct OutputMode {
 
 struct Globals {
     wl_compositor* compositor = nullptr;
+    wl_subcompositor* subcompositor = nullptr;
     wl_shm* shm = nullptr;
     wl_seat* seat = nullptr;
     wl_output* output = nullptr; // the first output the compositor announced

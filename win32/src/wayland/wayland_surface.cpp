@@ -1,7 +1,10 @@
 // Windows on Wayland: each window is a wl_surface whose size is the client
 // area, an xdg_toplevel made and framed by libdecor (title bar and close
-// button drawn outside the client area), and a wp_viewport. The caption is
-// the toplevel's title, the class name its app_id.
+// button drawn outside the client area), and, above it, a desynchronised
+// subsurface of the same size that the window's GL drawable presents to, so
+// that each frame commits that subsurface alone (wayland_backend.h). Each has
+// a wp_viewport. The caption is the toplevel's title, the class name its
+// app_id.
 //
 // Nothing is shown until ShowWindow maps the frame; it then waits, within a
 // bound, for the compositor's first configure. A configure with a size
@@ -97,14 +100,12 @@ void applyViewport(WindowRecord& window, WaylandSurface& s, int& shownWidth, int
     wp_viewport_set_destination(s.viewport, shownWidth, shownHeight);
 }
 
-// A window shown before it has a pixel format shows its class's usual white
-// background until GL draws; the compositor maps no surface without a buffer.
-void showBlank(WaylandSurface& s) {
-    if (s.eglSurface != EGL_NO_SURFACE)
-        return;
-    if (!s.blank || !s.blank->buffer() || cairo_image_surface_get_width(s.blank->cairoSurface()) != s.width ||
-        cairo_image_surface_get_height(s.blank->cairoSurface()) != s.height) {
-        s.blank = std::make_unique<ShmBuffer>(s.width, s.height);
+// The toplevel shows its class's usual white background, scaled to the
+// client area: what a window shows before it has a pixel format, under the
+// content surface.
+void showBlank(WaylandSurface& s, int width, int height) {
+    if (!s.blank) {
+        s.blank = std::make_unique<ShmBuffer>(1, 1);
         if (!s.blank->buffer())
             return;
         cairo_t* cr = cairo_create(s.blank->cairoSurface());
@@ -115,8 +116,9 @@ void showBlank(WaylandSurface& s) {
     }
     if (!s.blank->buffer())
         return;
-    wl_surface_attach(s.surface, s.blank->buffer(), 0, 0);
-    wl_surface_damage(s.surface, 0, 0, s.width, s.height);
+    wp_viewport_set_destination(s.toplevelViewport, width, height);
+    wl_surface_attach(s.toplevel, s.blank->buffer(), 0, 0);
+    wl_surface_damage(s.toplevel, 0, 0, width, height);
 }
 
 // Commits the frame for the surface's size; configuration is the configure
@@ -132,8 +134,9 @@ void commitFrame(WindowRecord& window, WaylandSurface& s, libdecor_configuration
     bool decorated = !(window.style & WS_POPUP);
     if (libdecor_frame_is_visible(s.frame) != decorated)
         libdecor_frame_set_visibility(s.frame, decorated);
-    showBlank(s);
     wl_surface_commit(s.surface);
+    showBlank(s, shownWidth, shownHeight);
+    wl_surface_commit(s.toplevel);
 }
 
 void onConfigure(libdecor_frame* frame, libdecor_configuration* configuration, void* data) {
@@ -171,7 +174,7 @@ void onClose(libdecor_frame*, void* data) {
 void onCommit(libdecor_frame*, void* data) {
     WindowRecord* window = windowOfUserData(data);
     if (window && window->surface)
-        wl_surface_commit(waylandSurface(*window).surface);
+        wl_surface_commit(waylandSurface(*window).toplevel);
 }
 
 void onDismissPopup(libdecor_frame*, const char*, void*) {}
@@ -201,8 +204,10 @@ WaylandSurface& waylandSurface(WindowRecord& window) {
 WindowRecord* findWindowOfWlSurface(const wl_surface* surface) {
     if (!surface)
         return nullptr;
-    return findWindowBySurface(
-        [surface](Surface& s) { return static_cast<WaylandSurface&>(s).surface == surface; });
+    return findWindowBySurface([surface](Surface& s) {
+        auto& ws = static_cast<WaylandSurface&>(s);
+        return ws.toplevel == surface || ws.surface == surface;
+    });
 }
 
 void present(WindowRecord& window) {
@@ -233,14 +238,18 @@ bool WaylandBackend::createSurface(WindowRecord& window) {
     s->window = window.handle;
     s->width = std::max(1, window.clientWidth);
     s->height = std::max(1, window.clientHeight);
-    s->surface = wl_compositor_create_surface(g.compositor);
-    s->viewport = wp_viewporter_get_viewport(g.viewporter, s->surface);
-    s->frame = libdecor_decorate(g.decor, s->surface, &frameInterface, window.handle);
+    s->toplevel = wl_compositor_create_surface(g.compositor);
+    s->toplevelViewport = wp_viewporter_get_viewport(g.viewporter, s->toplevel);
+    s->frame = libdecor_decorate(g.decor, s->toplevel, &frameInterface, window.handle);
     if (!s->frame) {
-        wp_viewport_destroy(s->viewport);
-        wl_surface_destroy(s->surface);
+        wp_viewport_destroy(s->toplevelViewport);
+        wl_surface_destroy(s->toplevel);
         return false;
     }
+    s->surface = wl_compositor_create_surface(g.compositor);
+    s->viewport = wp_viewporter_get_viewport(g.viewporter, s->surface);
+    s->subsurface = wl_subcompositor_get_subsurface(g.subcompositor, s->surface, s->toplevel);
+    wl_subsurface_set_desync(s->subsurface);
     libdecor_frame_set_title(s->frame, ansiToUtf8(window.caption).c_str());
     libdecor_frame_set_app_id(s->frame, ansiToUtf8(window.windowClass.name).c_str());
     s->fullscreen = coversScreen(window);
@@ -256,13 +265,17 @@ void WaylandBackend::destroySurface(WindowRecord& window) {
         return;
     WaylandSurface& s = waylandSurface(window);
     forgetSurface(s.surface);
+    forgetSurface(s.toplevel);
     if (s.eglSurface != EGL_NO_SURFACE)
         eglDestroySurface(eglDisplayOf(), s.eglSurface);
     if (s.eglWindow)
         wl_egl_window_destroy(s.eglWindow);
-    libdecor_frame_unref(s.frame);
+    wl_subsurface_destroy(s.subsurface);
     wp_viewport_destroy(s.viewport);
     wl_surface_destroy(s.surface);
+    libdecor_frame_unref(s.frame);
+    wp_viewport_destroy(s.toplevelViewport);
+    wl_surface_destroy(s.toplevel);
     s = WaylandSurface{};
     // As on the platform, the window is gone once DestroyWindow returns.
     roundTrip(destroyTimeoutMs);
@@ -290,8 +303,9 @@ void WaylandBackend::hideSurface(WindowRecord& window) {
         return;
     s.mapped = false;
     s.configured = false;
-    wl_surface_attach(s.surface, nullptr, 0, 0);
-    wl_surface_commit(s.surface);
+    // Unmapping the toplevel hides its subsurface with it.
+    wl_surface_attach(s.toplevel, nullptr, 0, 0);
+    wl_surface_commit(s.toplevel);
     flush();
 }
 
