@@ -1,5 +1,6 @@
 // Each demo with no display to talk to: DISPLAY unset, or naming a display
-// where no server listens, and also a compositor named that does not exist.
+// where no server listens, and also a compositor named that does not exist,
+// with the program's Wayland module in place or missing (a broken install).
 // The program must end promptly with exit code 1 and say why in one line on
 // stderr, naming what it tried.
 #include <gtest/gtest.h>
@@ -9,6 +10,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 #include <unistd.h>
@@ -17,6 +22,24 @@ namespace end_to_end {
 namespace {
 
 using namespace testing_support;
+
+// A copy of a program in a folder of its own, where it finds no module.
+class LoneCopy {
+  public:
+    explicit LoneCopy(const std::string& program) {
+        char folder[] = "/tmp/quorlane-lone-XXXXXX";
+        if (!mkdtemp(folder))
+            throw std::runtime_error("mkdtemp failed");
+        folder_ = folder;
+        path_ = folder_ + "/" + std::filesystem::path(program).filename().string();
+        std::filesystem::copy_file(program, path_);
+    }
+    ~LoneCopy() { std::filesystem::remove_all(folder_); }
+    const std::string& path() const { return path_; }
+
+  private:
+    std::string folder_, path_;
+};
 
 // A display number with neither a socket nor a lock file: nothing listens there.
 std::string unusedDisplay() {
@@ -29,7 +52,7 @@ std::string unusedDisplay() {
     return ":999";
 }
 
-enum class DisplaySetting { Unset, Refused, NoCompositorEither };
+enum class DisplaySetting { Unset, Refused, NoCompositorEither, WaylandModuleMissing };
 
 constexpr char absentCompositor[] = "quorlane-test-no-compositor";
 
@@ -39,7 +62,8 @@ struct NoDisplayCase {
 };
 
 std::string caseName(const testing::TestParamInfo<NoDisplayCase>& info) {
-    const char* setting[] = {"_DisplayUnset", "_ConnectionRefused", "_NoCompositorEither"};
+    const char* setting[] = {"_DisplayUnset", "_ConnectionRefused", "_NoCompositorEither",
+                             "_WaylandModuleMissing"};
     return std::string(info.param.program->name) + setting[static_cast<int>(info.param.display)];
 }
 
@@ -55,6 +79,8 @@ TEST_P(WithoutDisplay, EndsWithCodeOneAndAOneLineReason) {
     // for, and the compositor when one was named (which also shows that the
     // Wayland backend could be loaded).
     std::vector<std::string> named, environment;
+    std::string path = GetParam().program->path;
+    std::optional<LoneCopy> lone;
     switch (GetParam().display) {
     case DisplaySetting::Unset:
         named = {"DISPLAY"};
@@ -69,9 +95,15 @@ TEST_P(WithoutDisplay, EndsWithCodeOneAndAOneLineReason) {
                  "X11: ", "DISPLAY"};
         environment = {"DISPLAY=", std::string("WAYLAND_DISPLAY=") + absentCompositor};
         break;
+    case DisplaySetting::WaylandModuleMissing:
+        lone.emplace(path);
+        path = lone->path();
+        named = {"Wayland: the Wayland backend is missing", "X11: ", "DISPLAY"};
+        environment = {"DISPLAY=", std::string("WAYLAND_DISPLAY=") + absentCompositor};
+        break;
     }
     auto start = std::chrono::steady_clock::now();
-    testing_support::ChildProcess program({GetParam().program->path}, environment);
+    testing_support::ChildProcess program({path}, environment);
     testing_support::ExitStatus status = program.wait(exitTimeoutMs);
     auto elapsedMs =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
@@ -94,9 +126,11 @@ INSTANTIATE_TEST_SUITE_P(BothPrograms, WithoutDisplay,
                          testing::Values(NoDisplayCase{&primitivesDemo, DisplaySetting::Unset},
                                          NoDisplayCase{&primitivesDemo, DisplaySetting::Refused},
                                          NoDisplayCase{&primitivesDemo, DisplaySetting::NoCompositorEither},
+                                         NoDisplayCase{&primitivesDemo, DisplaySetting::WaylandModuleMissing},
                                          NoDisplayCase{&cubesDemo, DisplaySetting::Unset},
                                          NoDisplayCase{&cubesDemo, DisplaySetting::Refused},
-                                         NoDisplayCase{&cubesDemo, DisplaySetting::NoCompositorEither}),
+                                         NoDisplayCase{&cubesDemo, DisplaySetting::NoCompositorEither},
+                                         NoDisplayCase{&cubesDemo, DisplaySetting::WaylandModuleMissing}),
                          caseName);
 
 } // namespace

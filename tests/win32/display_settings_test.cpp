@@ -58,13 +58,18 @@ class Observer {
     testing_support::ScreenModes modes_;
 };
 
-void expectUnswitched(Observer& observer) {
+// The primary output shows a mode of this size, on a screen of the same size.
+void expectShown(Observer& observer, unsigned width, unsigned height) {
     testing_support::OutputMode mode = observer.modes().primaryMode();
-    EXPECT_EQ(mode.width, 1024u);
-    EXPECT_EQ(mode.height, 768u);
+    EXPECT_EQ(mode.width, width);
+    EXPECT_EQ(mode.height, height);
     testing_support::ScreenSize screen = observer.modes().screenSize();
-    EXPECT_EQ(screen.width, 1024u);
-    EXPECT_EQ(screen.height, 768u);
+    EXPECT_EQ(screen.width, width);
+    EXPECT_EQ(screen.height, height);
+}
+
+void expectUnswitched(Observer& observer) {
+    expectShown(observer, 1024, 768);
 }
 
 TEST(EnumDisplaySettings, ReportsTheScreensOneMode) {
@@ -239,12 +244,7 @@ TEST_F(AddedModes, SwitchesAndRestoresTheSavedMode) {
     expectUnswitched(observer_);
 
     ASSERT_EQ(switchTo(800, 600, 0), DISP_CHANGE_SUCCESSFUL);
-    testing_support::OutputMode shown = observer_.modes().primaryMode();
-    EXPECT_EQ(shown.width, 800u);
-    EXPECT_EQ(shown.height, 600u);
-    testing_support::ScreenSize screen = observer_.modes().screenSize();
-    EXPECT_EQ(screen.width, 800u);
-    EXPECT_EQ(screen.height, 600u);
+    expectShown(observer_, 800, 600);
     EXPECT_EQ(queriedMode().dmPelsWidth, 800u);
     DEVMODEA saved{};
     saved.dmSize = sizeof saved;

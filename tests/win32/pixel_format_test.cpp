@@ -114,9 +114,7 @@ TEST_F(OneXWindow, IsMadeForAWindowThroughTheProgramsSteps) {
 
     GlReadyWindow gl;
     ASSERT_NO_FATAL_FAILURE(makeGlReady(gl, "one X window"));
-    HWND window = gl.window;
-    HDC deviceContext = gl.deviceContext;
-    HGLRC context = gl.context;
+    auto [window, deviceContext, context] = gl;
     ASSERT_TRUE(wglMakeCurrent(deviceContext, context));
     SetForegroundWindow(window);
     EXPECT_TRUE(SwapBuffers(deviceContext));

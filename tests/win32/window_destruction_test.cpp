@@ -141,9 +141,7 @@ TEST_F(DeadHandles, AreRefusedWithoutAnyXRequest) {
     // A window whose handles all work: it shows, draws and presents.
     GlReadyWindow gl;
     ASSERT_NO_FATAL_FAILURE(makeGlReady(gl, "soon destroyed"));
-    HWND window = gl.window;
-    HDC deviceContext = gl.deviceContext;
-    HGLRC context = gl.context;
+    auto [window, deviceContext, context] = gl;
     ASSERT_TRUE(wglMakeCurrent(deviceContext, context));
     glClear(GL_COLOR_BUFFER_BIT);
     ASSERT_TRUE(SwapBuffers(deviceContext));

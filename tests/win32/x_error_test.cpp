@@ -11,9 +11,7 @@ using ForeignDestruction = LayerTest;
 TEST_F(ForeignDestruction, FailsCallsQuietlyAndEndsTheWindow) {
     GlReadyWindow gl;
     ASSERT_NO_FATAL_FAILURE(makeGlReady(gl, "destroyed by another client"));
-    HWND window = gl.window;
-    HDC deviceContext = gl.deviceContext;
-    HGLRC context = gl.context;
+    auto [window, deviceContext, context] = gl;
     messageLog().clear();
     StderrCapture captured;
 

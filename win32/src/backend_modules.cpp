@@ -69,7 +69,7 @@ std::unique_ptr<DisplayBackend> openWaylandBackend(std::string& failure) {
             std::string("the Wayland backend ") + WIN32_WAYLAND_MODULE + " has no " + openWaylandBackendEntry;
         return nullptr;
     }
-    return std::unique_ptr<DisplayBackend>(open(failure));
+    return std::unique_ptr<DisplayBackend>(open(compositor, failure));
 }
 
 } // namespace win32

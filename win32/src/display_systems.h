@@ -15,8 +15,9 @@ std::unique_ptr<DisplayBackend> openX11Backend(std::string& failure);
 std::unique_ptr<DisplayBackend> openWaylandBackend(std::string& failure);
 
 // A module's way in, looked up by its C name: the backend made on its own
-// connection (owned by the caller), or null with the reason.
-using OpenBackendEntry = DisplayBackend*(std::string& failure);
+// connection to the named display (owned by the caller), or null with the
+// reason.
+using OpenBackendEntry = DisplayBackend*(const char* displayName, std::string& failure);
 constexpr const char* openWaylandBackendEntry = "win32_open_wayland_backend";
 
 } // namespace win32

@@ -7,8 +7,8 @@
 // The module's way in, the one name it makes visible.
 extern "C" __attribute__((visibility("default"))) win32::OpenBackendEntry win32_open_wayland_backend;
 
-win32::DisplayBackend* win32_open_wayland_backend(std::string& failure) {
-    if (!win32::openConnection(failure))
+win32::DisplayBackend* win32_open_wayland_backend(const char* compositor, std::string& failure) {
+    if (!win32::openConnection(compositor, failure))
         return nullptr;
     return new win32::WaylandBackend();
 }

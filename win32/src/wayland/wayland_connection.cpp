@@ -1,6 +1,7 @@
-// The one Wayland connection: opened from WAYLAND_DISPLAY at the first call
-// that needs the display, its globals bound from the registry, libdecor's
-// context made on it, and the loss of the compositor.
+// The one Wayland connection: opened to the compositor WAYLAND_DISPLAY names
+// (the core reads it) at the first call that needs the display, its globals
+// bound from the registry, libdecor's context made on it, and the loss of the
+// compositor.
 //
 // Required: wl_compositor, wl_subcompositor, wl_shm, xdg_wm_base (libdecor binds it) and
 // wp_viewporter; a compositor without one of them is not used. A seat and an
@@ -23,7 +24,6 @@
 #include <cstdarg>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <poll.h>
 #include <unistd.h>
@@ -212,13 +212,8 @@ void waitAndRead(int timeoutMs) {
 
 } // namespace
 
-bool openConnection(std::string& failure) {
+bool openConnection(const char* name, std::string& failure) {
     Connection& c = connection();
-    const char* name = std::getenv("WAYLAND_DISPLAY");
-    if (!name || !*name) {
-        failure.clear(); // no compositor named, so none refused: nothing to report
-        return false;
-    }
     c.name = name;
     wl_log_set_handler_client(recordLibraryMessage);
     lastLibraryMessage().clear();

@@ -31,10 +31,10 @@ struct Globals {
     OutputMode outputMode;
 };
 
-// Connects to the compositor WAYLAND_DISPLAY names and checks that it offers
-// what the backend needs; false with the reason otherwise (and no connection
-// is kept).
-bool openConnection(std::string& failure);
+// Connects to the compositor named (WAYLAND_DISPLAY's value) and checks that
+// it offers what the backend needs; false with the reason otherwise (and no
+// connection is kept).
+bool openConnection(const char* name, std::string& failure);
 // The open display, or null.
 wl_display* waylandDisplay();
 const Globals& globals();
